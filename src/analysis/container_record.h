@@ -1,0 +1,54 @@
+// Per-file facts about the container, zero-filled before each file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zimra {
+
+inline constexpr size_t kUserDataMax = 16'383;
+inline constexpr size_t kStopPathMax = 127;
+
+struct ContainerRecord {
+    int nWalkResult = 0;       // 1: the RIFF tree was walked to its end
+    int nAudioCount = 0;       // audio streams the container declares
+    int nVideoCount = 0;
+    int nOtherCount = 0;
+
+    // AVI walk block (RIFF walker and AVI parser). Positions are 64-bit so
+    // that files past 4 GiB compare correctly.
+    uint32_t dwRiffSize = 0;
+    uint64_t dwAviBytes = 0;
+    uint64_t dwRiffEnd = 0;
+    int bMoviData = 0;
+    int bIdx1 = 0;
+    uint64_t dwStopPos = 0;
+    uint32_t dwStopSize = 0;
+    char szStopId[5] = {};
+    char szStopPath[kStopPathMax + 1] = {};
+    uint32_t nPayloadBytes = 0;  // size of the movi list
+    int bAudioFirst = 0;
+    int bFrameCountExceeds = 0;
+    uint32_t dwOdmlFrames = 0;
+    int nSegment = 0;
+    int bRecList = 0;
+
+    // MPEG multiplex facts.
+    int nMpegType = 0;
+    int nSysBitrate = 0;       // kb/s
+    int bSysVbr = 0;
+    int nEstPlayTimeMs = 0;
+    int bDvdVob = 0;
+    int nUserDataLen = 0;
+    std::array<uint8_t, kUserDataMax> UserData{};
+
+    int bCdxa = 0;
+    int bCdImage = 0;
+    int nSectorSize = 0;
+    uint64_t qwFileSize = 0;
+    int nContainerType = 0;
+
+    void Clear() { *this = ContainerRecord{}; }
+};
+
+}  // namespace zimra

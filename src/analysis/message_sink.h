@@ -1,0 +1,28 @@
+// Messages the user must see: a warning box in the desktop program, a line on
+// standard error in the console program, a recorder in the tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zimra {
+
+enum class MessageIcon { Warning, Stop };
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void Show(std::string_view caption, std::string_view text, MessageIcon icon) = 0;
+};
+
+// Messages are cut to this many characters, as the message boxes take them.
+inline constexpr size_t kMaxMessageLength = 511;
+
+// A warning with a message of at most 511 characters.
+void ShowWarning(MessageSink& sink, std::string_view caption, std::string_view text);
+// The same, followed by the system's text for `errorNumber` (an errno value).
+void ShowSystemError(MessageSink& sink, std::string_view caption, std::string_view text, int errorNumber);
+// The system's text for an errno value.
+std::string SystemErrorText(int errorNumber);
+
+}  // namespace zimra

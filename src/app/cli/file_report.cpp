@@ -1,0 +1,149 @@
+#include "app/cli/file_report.h"
+
+#include "analysis/text_encoding.h"
+#include "app/cli/json_writer.h"
+
+namespace zimra {
+
+namespace {
+
+constexpr std::array<std::string_view, kPaneCount> kPaneTitles = {"Container", "Tags", "Render"};
+constexpr std::array<std::string_view, kBoxCount> kBoxTitles = {
+    "File name", "File size", "Codec type", "Codec name", "Codec status", "Play time", "Frame size",
+    "Frame rate", "Bit rate", "SAR", "DAR", "Quality factor", "Resize", "Crop", "Audio", "Audio codec",
+    "Audio codec status"};
+
+std::string_view ToneName(Tone tone) {
+    switch (tone) {
+    case Tone::Good: return "good";
+    case Tone::Bad: return "bad";
+    default: return "normal";
+    }
+}
+
+// A one-character margin mark for a line's tone.
+char ToneMark(Tone tone) {
+    switch (tone) {
+    case Tone::Good: return '+';
+    case Tone::Bad: return '!';
+    default: return ' ';
+    }
+}
+
+std::string_view ButtonName(ButtonState state) {
+    switch (state) {
+    case ButtonState::Available: return "available";
+    case ButtonState::Selected: return "selected";
+    default: return "disabled";
+    }
+}
+
+}  // namespace
+
+void WriteConsoleReport(std::ostream& out, const FileReport& r) {
+    const RecordingSink& s = r.shown;
+    out << "== " << DisplayText(r.path) << "\n";
+    out << DisplayText(s.title) << "\n";
+    for (int p = 0; p < kPaneCount; ++p) {
+        const auto& lines = s.panes[static_cast<size_t>(p)];
+        if (lines.empty()) continue;
+        out << "\n" << kPaneTitles[static_cast<size_t>(p)] << ":\n";
+        for (const ReportLine& line : lines) out << ToneMark(line.tone) << ' ' << DisplayText(line.text) << "\n";
+    }
+    out << "\n";
+    for (int b = 0; b < kBoxCount; ++b) {
+        // The audio boxes are listed per stream below.
+        if (b >= static_cast<int>(Box::Audio)) break;
+        const std::string& text = s.boxes[static_cast<size_t>(b)];
+        if (text.empty()) continue;
+        out << kBoxTitles[static_cast<size_t>(b)] << ": " << DisplayText(text) << "\n";
+    }
+    for (size_t k = 0; k < r.audioStreams.size(); ++k) {
+        const AudioStreamView& a = r.audioStreams[k];
+        out << "Audio " << (k + 1) << ": " << DisplayText(a.audio) << "\n";
+        if (!a.codec.empty()) out << "  Codec: " << DisplayText(a.codec) << "\n";
+        if (!a.status.empty()) out << "  Status: " << DisplayText(a.status) << "\n";
+    }
+    out << "Lamps:";
+    for (int l = 0; l < kLampCount; ++l) {
+        int state = s.lamps[static_cast<size_t>(l)];
+        out << ' ' << kLampLabels[static_cast<size_t>(l)] << (state == kLampLit ? "[on]" : state == kLampUnlit ? "[off]" : "[-]");
+    }
+    out << "\nAudio selector:";
+    for (int k = 0; k < kAudioButtonCount; ++k) out << ' ' << (k + 1) << '=' << ButtonName(s.audioButtons[static_cast<size_t>(k)]);
+    out << "\n\n";
+}
+
+void WriteJsonReport(JsonWriter& w, const FileReport& r) {
+    {
+        const RecordingSink& s = r.shown;
+        w.BeginObject();
+        w.Key("path");
+        w.String(r.path);
+        w.Key("opened");
+        w.Bool(r.opened);
+        if (!r.opened) {
+            w.Key("error");
+            w.String(r.error);
+            w.EndObject();
+            return;
+        }
+        w.Key("title");
+        w.String(s.title);
+        w.Key("fields");
+        w.BeginObject();
+        for (size_t i = 0; i < kResultTokens.size(); ++i) {
+            w.Key(TokenName(kResultTokens[i]));
+            w.String(r.fields[i]);
+        }
+        w.EndObject();
+        constexpr std::array<std::string_view, kPaneCount> kPaneKeys = {"container", "tags", "render"};
+        for (int p = 0; p < kPaneCount; ++p) {
+            w.Key(kPaneKeys[static_cast<size_t>(p)]);
+            w.BeginArray();
+            for (const ReportLine& line : s.panes[static_cast<size_t>(p)]) {
+                w.BeginObject();
+                w.Key("text");
+                w.String(line.text);
+                w.Key("tone");
+                w.String(ToneName(line.tone));
+                w.EndObject();
+            }
+            w.EndArray();
+        }
+        w.Key("boxes");
+        w.BeginObject();
+        for (int b = 0; b < kBoxCount; ++b) {
+            w.Key(kBoxKeys[static_cast<size_t>(b)]);
+            w.String(s.boxes[static_cast<size_t>(b)]);
+        }
+        w.EndObject();
+        w.Key("lamps");
+        w.BeginObject();
+        for (int l = 0; l < kLampCount; ++l) {
+            w.Key(kLampLabels[static_cast<size_t>(l)]);
+            w.Int(s.lamps[static_cast<size_t>(l)]);
+        }
+        w.EndObject();
+        w.Key("audio_selector");
+        w.BeginArray();
+        for (ButtonState b : s.audioButtons) w.String(ButtonName(b));
+        w.EndArray();
+        w.Key("audio_streams");
+        w.BeginArray();
+        for (const AudioStreamView& a : r.audioStreams) {
+            w.BeginObject();
+            w.Key("audio");
+            w.String(a.audio);
+            w.Key("audio_codec");
+            w.String(a.codec);
+            w.Key("audio_codec_status");
+            w.String(a.status);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+}
+
+}  // namespace zimra

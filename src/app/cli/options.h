@@ -1,0 +1,20 @@
+// The console program's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zimra {
+
+struct CliOptions {
+    bool json = false;
+    bool help = false;
+    std::vector<std::string> files;
+    std::string error;  // non-empty: a usage error
+};
+
+CliOptions ParseCliOptions(const std::vector<std::string>& args);
+// The text of --help.
+std::string CliUsage();
+
+}  // namespace zimra

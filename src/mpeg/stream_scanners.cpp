@@ -1,0 +1,7 @@
+// Not built yet: nothing is recognised.
+#include "mpeg/stream_scanners.h"
+
+namespace zimra {
+void ScanGatheredVideo(VideoStream&) {}
+void ScanGatheredAudio(MediaStream&) {}
+}  // namespace zimra

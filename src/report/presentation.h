@@ -1,0 +1,29 @@
+// Turning the summary records into boxes, lamps, lines and result fields.
+#pragma once
+
+#include "analysis/analysis_state.h"
+#include "analysis/report.h"
+
+namespace zimra {
+
+class CMediaFileReader;
+class CCodecDataFile;
+class CAppSettings;
+
+struct PresentationContext {
+    AnalysisState& state;
+    Report& report;
+    CMediaFileReader* reader;  // the open file, for estimates; null once it is closed
+    const CCodecDataFile& codecs;
+    const CAppSettings& settings;
+};
+
+void PresentVideo(PresentationContext& ctx);
+void PresentVideoCodec(PresentationContext& ctx);
+void PresentVideoFlags(PresentationContext& ctx);
+
+// Presented audio stream k (0 to 3): its boxes and the AUDIO_* fields of stream number k.
+void PresentAudioInfo(PresentationContext& ctx, MediaStream& stream, int k);
+void PresentAudioCodec(PresentationContext& ctx, MediaStream& stream, int k);
+
+}  // namespace zimra
