@@ -3,6 +3,7 @@
 
 namespace zimra {
 bool CCodecDataFile::LoadCodecDataFile(MessageSink&, std::string_view) { return true; }
+bool CCodecDataFile::LoadFromText(std::string, MessageSink&, std::string_view) { return true; }
 int CCodecDataFile::FindVideoCodecRow(std::string_view) const { return 0; }
 int CCodecDataFile::FindAudioFormatRow(std::string_view) const { return 0; }
 const CodecRow& CCodecDataFile::VideoRow(int) const { static const CodecRow empty; return empty; }

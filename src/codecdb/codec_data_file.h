@@ -27,6 +27,10 @@ public:
     // reads and parses the file; failures are shown through `messages`.
     [[nodiscard]] bool LoadCodecDataFile(MessageSink& messages, std::string_view programDir);
 
+    // Parses a file's text as loaded from `pathForMessages` (used by the
+    // loader, and by tests that build a data file in memory).
+    [[nodiscard]] bool LoadFromText(std::string text, MessageSink& messages, std::string_view pathForMessages);
+
     // Row index of [video codecs] (1 to 399), 0 when none matches.
     int FindVideoCodecRow(std::string_view fourcc) const;
     // Row index of [audio codecs] for a key such as "0x0055", 0 when none matches.

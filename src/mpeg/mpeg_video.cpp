@@ -3,5 +3,4 @@
 
 namespace zimra {
 void ScanGatheredVideo(VideoStream&) {}
-void ScanGatheredAudio(MediaStream&) {}
 }  // namespace zimra
