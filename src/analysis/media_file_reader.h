@@ -70,6 +70,8 @@ public:
     uint64_t Base() const { return base_; }
     const std::string& AnsiPath() const { return path_; }
     bool IsMemory() const { return memory_; }
+    // Where the random-access window currently starts (logical offset).
+    uint64_t WindowStart() const { return windowStart_; }
 
 private:
     bool ReadHead();

@@ -1,0 +1,136 @@
+// End-to-end runs of the console program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/cli_runner.h"
+#include "support/iso_image.h"
+#include "support/json.h"
+#include "support/temp_dir.h"
+
+namespace zimra {
+namespace {
+
+using namespace std::literals;
+using test::CliRunner;
+using test::Json;
+using test::TempDir;
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
+    }
+    Json RunJson(const std::vector<std::string>& args, int expectedStatus = 0) {
+        std::vector<std::string> all = {"--json"};
+        all.insert(all.end(), args.begin(), args.end());
+        test::CommandResult r = cli.Run(all);
+        EXPECT_EQ(r.status, expectedStatus) << r.err;
+        std::string error;
+        std::optional<Json> j = test::ParseJson(r.out, &error);
+        EXPECT_TRUE(j.has_value()) << error << "\n" << r.out;
+        return j.value_or(Json{});
+    }
+    CliRunner cli;
+    TempDir dir;
+};
+
+TEST_F(Cli, EmptyFile) {
+    std::string path = dir.Write("empty.mpg", ""sv);
+    Json j = RunJson({path});
+    const Json& f = j[0];
+    EXPECT_EQ(f["path"].Str(), path);
+    ASSERT_EQ(f["container"].array.size(), 3u);
+    EXPECT_EQ(f["container"][0]["text"].Str(), "File is empty. Its length is zero bytes.");
+    EXPECT_EQ(f["container"][2]["text"].Str(), "It is a degenerate case.");
+    EXPECT_EQ(f["container"][0]["tone"].Str(), "normal");
+    EXPECT_EQ(f["fields"]["FILE_SIZE"].Str(), "0");
+    EXPECT_EQ(f["fields"]["CONT_BASETYPE"].Str(), "");
+    EXPECT_EQ(f["boxes"]["file_size"].Str(), "0 bytes");
+    EXPECT_EQ(f["title"].Str(), "Zimra: empty");
+    EXPECT_EQ(f["audio_selector"][0].Str(), "disabled");
+    EXPECT_EQ(f["lamps"]["MPG4"].number, 0);
+
+    test::CommandResult text = cli.Run({path});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("File is empty. Its length is zero bytes."), std::string::npos);
+}
+
+TEST_F(Cli, JsonHasEveryFieldBoxAndLamp) {
+    Json j = RunJson({dir.Write("p.png", "\x89PNG\r\n\x1a\n"sv)});
+    const Json& f = j[0];
+    EXPECT_EQ(f["fields"].object.size(), 81u);
+    for (const char* key : {"FILE_NAME", "VIDEO_FPS", "AUDIO_CODEC_2", "AUDIO_CHANNEL_COUNT_4", "VIDEO_ASPECT_CONVERT_AVI_2"})
+        EXPECT_TRUE(f["fields"].Has(key)) << key;
+    for (const char* key : {"file_name", "file_size", "codec_type", "codec_name", "codec_status", "play_time",
+                            "frame_size", "frame_rate", "bit_rate", "sar", "dar", "quality_factor", "resize", "crop",
+                            "audio", "audio_codec", "audio_codec_status"})
+        EXPECT_TRUE(f["boxes"].Has(key)) << key;
+    for (const char* lamp : {"MPG4", "BVOP", "QPEL", "GMC", "MPG2", "I/L", "PROG", "TFF", "BFF", "PPF", "3:2", "PAL", "NTSC"})
+        EXPECT_TRUE(f["lamps"].Has(lamp)) << lamp;
+    EXPECT_EQ(f["audio_selector"].array.size(), 4u);
+    EXPECT_EQ(f["container"][0]["text"].Str(), "File Type: PNG image (.PNG)");
+    EXPECT_EQ(f["container"][1]["text"].Str(), "Mime Type: image/png");
+    EXPECT_EQ(f["render"].array.size(), 1u);
+}
+
+TEST_F(Cli, NamedOnlyAndUnknownKinds) {
+    const struct { const char* name; std::string_view bytes; const char* type; const char* mime; } cases[] = {
+        {"z.zip", "PK\x03\x04\x14\0\0\0\0\0"sv, "ZIP file (.ZIP)", "application/zip"},
+        {"q.mov", "\0\0\0\x14" "ftypqt  \0\0\0\0\0\0\0\x08wide"sv, "Unknown", "Unknown"},
+        {"q2.mov", "\0\0\0\x08wide\0\0\0\x20mdat"sv, "Unknown", "Unknown"},
+        {"q3.mov", "\0\0\0\x20moov\0\0\0\x00"sv, "Quicktime (.MOV/QT)", "video/quicktime"},
+        {"t.txt", "hello world, this is text\n"sv, "Unknown", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        Json j = RunJson({dir.Write(c.name, c.bytes)});
+        EXPECT_EQ(j[0]["container"][0]["text"].Str(), std::string("File Type: ") + c.type) << c.name;
+        EXPECT_EQ(j[0]["container"][1]["text"].Str(), std::string("Mime Type: ") + c.mime) << c.name;
+        EXPECT_EQ(j[0]["fields"]["CONT_BASETYPE"].Str(), c.type);
+    }
+}
+
+TEST_F(Cli, CdImage) {
+    test::IsoImageOptions o;
+    o.sectorSize = 2048;
+    Json j = RunJson({dir.Write("disc.iso", test::BuildIsoImage(o))});
+    EXPECT_EQ(j[0]["container"][0]["text"].Str(), "CD image file, sec size = 2048");
+}
+
+TEST_F(Cli, UnopenableFilesAreReportedAndTheOthersStillRun) {
+    std::string good = dir.Write("p.png", "\x89PNG\r\n\x1a\n"sv);
+    std::string missing = (dir.path() / "missing.avi").string();
+    test::CommandResult r = cli.Run({"--json", missing, dir.path().string(), good});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("File Open Failure: Unable to open file " + missing + ": No such file or directory"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+    std::optional<Json> j = test::ParseJson(r.out);
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->array.size(), 3u);
+    EXPECT_FALSE((*j)[0]["opened"].boolean);
+    EXPECT_FALSE((*j)[1]["opened"].boolean);
+    EXPECT_TRUE((*j)[2]["opened"].boolean);
+    EXPECT_EQ((*j)[2]["fields"]["CONT_BASETYPE"].Str(), "PNG image (.PNG)");
+}
+
+TEST_F(Cli, UsageErrors) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--no-such-option", "x"}}) {
+        test::CommandResult r = cli.Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    }
+    test::CommandResult help = cli.Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--json"), std::string::npos);
+}
+
+TEST_F(Cli, JsonStaysValidUtf8WhateverTheBytes) {
+    // A name that is not UTF-8, and content with control and high bytes.
+    std::string path = dir.Write("caf\xE9\x01.bin", "\x01\x02\xFF\xFE\x80\x81\"\\"sv);
+    Json j = RunJson({path});
+    EXPECT_EQ(j[0]["fields"]["FILE_NAME"].Str(), "caf\xC3\xA9\x01.bin");
+}
+
+}  // namespace
+}  // namespace zimra

@@ -1,0 +1,48 @@
+// Runs the whole analysis of a file the way the console program does, and
+// keeps what it showed: the sink, the fields, the messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_driver.h"
+#include "analysis/message_sink.h"
+#include "analysis/recording_sink.h"
+#include "analysis/result_fields.h"
+#include "app/settings.h"
+#include "codecdb/codec_data_file.h"
+
+namespace zimra::test {
+
+class RecordingMessages : public MessageSink {
+public:
+    struct Message {
+        std::string caption, text;
+        MessageIcon icon;
+    };
+    void Show(std::string_view caption, std::string_view text, MessageIcon icon) override {
+        shown.push_back({std::string(caption), std::string(text), icon});
+    }
+    std::vector<Message> shown;
+};
+
+struct AnalysisHarness {
+    AnalysisHarness() { settings.UseCodecInfo = 0; }
+
+    bool Analyse(const std::string& path) { return driver.AnalyseFile(path); }
+    std::string Field(std::string_view name, int stream = 0) const { return std::string(fields.Get(name, stream)); }
+    std::vector<std::string> Texts(Pane pane) const {
+        std::vector<std::string> out;
+        for (const ReportLine& l : sink.Lines(pane)) out.push_back(l.text);
+        return out;
+    }
+
+    RecordingSink sink;
+    CResultFieldTable fields;
+    CAppSettings settings;
+    CCodecDataFile codecs;
+    RecordingMessages messages;
+    CAnalysisDriver driver{sink, fields, settings, codecs, messages};
+};
+
+}  // namespace zimra::test

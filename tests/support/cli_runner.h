@@ -1,0 +1,25 @@
+// Runs the built console program (its path comes from ZIMRA_CLI, set by
+// ctest) with its settings in a temporary folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace zimra::test {
+
+// The console program's path, or empty when the tests run without ctest.
+std::string CliPath();
+
+class CliRunner {
+public:
+    // Runs zimra-cli with the arguments, from `workDir` when given.
+    CommandResult Run(const std::vector<std::string>& args, const std::string& workDir = "") const;
+    const TempDir& config() const { return config_; }
+
+private:
+    TempDir config_;
+};
+
+}  // namespace zimra::test
