@@ -137,7 +137,8 @@ VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h)
     if (h.layer != kLayer3 || frameStart >= data.size()) return v;
     // Only the frame's own bytes can hold its header.
     size_t avail = data.size() - frameStart;
-    Bytes frame = data.subspan(frameStart, static_cast<size_t>(h.frameBytes) < avail ? static_cast<size_t>(h.frameBytes) : avail);
+    size_t frameBytes = static_cast<size_t>(h.frameBytes);
+    Bytes frame = data.subspan(frameStart, frameBytes < avail ? frameBytes : avail);
 
     if (EqualsIgnoreCase(frame, kVbriOffset, "VBRI")) {
         // VBRI: id, version (2), delay (2), quality (2), bytes (4), frames (4).

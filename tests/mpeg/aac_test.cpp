@@ -8,8 +8,8 @@
 namespace zimra {
 namespace {
 
-using test::AdifSpec;
-using test::AdtsFrameSpec;
+using test::AdifParams;
+using test::AdtsFrameParams;
 using test::ByteVec;
 
 Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
@@ -18,10 +18,12 @@ constexpr int kContainerAdif = 13;
 
 // `frames` ADTS frames; the scan counts all but the last, which has no
 // header behind it.
-ByteVec AdtsStream(const AdtsFrameSpec& spec, int frames) { return test::Repeated(test::AdtsFrame(spec), frames); }
+ByteVec AdtsStream(const AdtsFrameParams& params, int frames) {
+    return test::Repeated(test::AdtsFrame(params), frames);
+}
 
 TEST(ScanAac, Mpeg4LcStereo44kHz) {
-    ByteVec data = AdtsStream(AdtsFrameSpec{}, 21);
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
     AudioSummary r;
     ContainerRecord c;
     ASSERT_TRUE(ScanAac(View(data), r, c, 10'000'000));
@@ -46,9 +48,9 @@ TEST(ScanAac, EverySamplingIndex) {
     const int rates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
                            16000, 12000, 11025, 8000,  7350,  0,     0,     0};
     for (int index = 0; index < 16; ++index) {
-        AdtsFrameSpec spec;
-        spec.rateIndex = index;
-        ByteVec data = AdtsStream(spec, 10);
+        AdtsFrameParams params;
+        params.rateIndex = index;
+        ByteVec data = AdtsStream(params, 10);
         AudioSummary r;
         ContainerRecord c;
         EXPECT_EQ(ScanAac(View(data), r, c, 0), rates[index] > 0) << index;
@@ -66,10 +68,10 @@ TEST(ScanAac, ProfilesAndVersions) {
         {1, 3, "", 3},  // reserved in MPEG-2 AAC
     };
     for (const auto& c : cases) {
-        AdtsFrameSpec spec;
-        spec.id = c.id;
-        spec.profile = c.profile;
-        ByteVec data = AdtsStream(spec, 10);
+        AdtsFrameParams params;
+        params.id = c.id;
+        params.profile = c.profile;
+        ByteVec data = AdtsStream(params, 10);
         AudioSummary r;
         ContainerRecord cont;
         ASSERT_TRUE(ScanAac(View(data), r, cont, 0));
@@ -81,9 +83,9 @@ TEST(ScanAac, ProfilesAndVersions) {
 TEST(ScanAac, ChannelConfigurations) {
     const int channels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
     for (int config = 0; config < 8; ++config) {
-        AdtsFrameSpec spec;
-        spec.channelConfig = config;
-        ByteVec data = AdtsStream(spec, 10);
+        AdtsFrameParams params;
+        params.channelConfig = config;
+        ByteVec data = AdtsStream(params, 10);
         AudioSummary r;
         ContainerRecord c;
         ASSERT_TRUE(ScanAac(View(data), r, c, 0));
@@ -92,12 +94,12 @@ TEST(ScanAac, ChannelConfigurations) {
 }
 
 TEST(ScanAac, FramesThatDoNotCount) {
-    const struct { const char* name; AdtsFrameSpec spec; } cases[] = {
+    const struct { const char* name; AdtsFrameParams params; } cases[] = {
         {"layer_not_zero", {0, 1}},
         {"shorter_than_its_header", {0, 0, 1, 4, 2, 6}},
     };
     for (const auto& c : cases) {
-        ByteVec data = AdtsStream(c.spec, 30);
+        ByteVec data = AdtsStream(c.params, 30);
         AudioSummary r;
         ContainerRecord cont;
         EXPECT_FALSE(ScanAac(View(data), r, cont, 0)) << c.name;
@@ -108,9 +110,9 @@ TEST(ScanAac, FramesThatDoNotCount) {
 TEST(ScanAac, FiveCountedFramesAreTheLeast) {
     AudioSummary r;
     ContainerRecord c;
-    ByteVec five = AdtsStream(AdtsFrameSpec{}, 5);  // four counted
+    ByteVec five = AdtsStream(AdtsFrameParams{}, 5);  // four counted
     EXPECT_FALSE(ScanAac(View(five), r, c, 0));
-    ByteVec six = AdtsStream(AdtsFrameSpec{}, 6);
+    ByteVec six = AdtsStream(AdtsFrameParams{}, 6);
     EXPECT_TRUE(ScanAac(View(six), r, c, 0));
     EXPECT_EQ(r.nGoodSamples, 5);
 }
@@ -118,7 +120,7 @@ TEST(ScanAac, FiveCountedFramesAreTheLeast) {
 TEST(ScanAac, LastFrameNeedsAWholeHeaderBehindIt) {
     // Seven header bytes after the sixth frame: a header, but not the eight
     // bytes the scan wants behind a frame it counts.
-    ByteVec frame = test::AdtsFrame(AdtsFrameSpec{});
+    ByteVec frame = test::AdtsFrame(AdtsFrameParams{});
     for (size_t tail : {7u, 9u}) {
         ByteVec data = test::Repeated(frame, 6);
         data.insert(data.end(), frame.begin(), frame.begin() + 7);
@@ -133,8 +135,8 @@ TEST(ScanAac, LastFrameNeedsAWholeHeaderBehindIt) {
 TEST(ScanAac, trailing_header_with_reserved_rate_keeps_stream_rate) {
     // A false header at the end, with a reserved sampling index, ends the
     // scan; the stream's rate comes from the counted frames.
-    ByteVec data = AdtsStream(AdtsFrameSpec{}, 10);
-    AdtsFrameSpec odd;
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 10);
+    AdtsFrameParams odd;
     odd.rateIndex = 13;
     odd.channelConfig = 7;
     odd.frameBytes = 2000;
@@ -150,7 +152,7 @@ TEST(ScanAac, trailing_header_with_reserved_rate_keeps_stream_rate) {
 }
 
 TEST(ScanAac, one_damaged_frame_counts_one_loss) {
-    ByteVec frame = test::AdtsFrame(AdtsFrameSpec{});
+    ByteVec frame = test::AdtsFrame(AdtsFrameParams{});
     ByteVec data = test::Repeated(frame, 40);
     data[20 * frame.size()] = 0x00;
     AudioSummary r;
@@ -161,7 +163,7 @@ TEST(ScanAac, one_damaged_frame_counts_one_loss) {
 }
 
 TEST(ScanAac, PlayTimeOnlyForAnElementaryFile) {
-    ByteVec data = AdtsStream(AdtsFrameSpec{}, 21);
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
     const struct { int mpegType; bool estimated; } cases[] = {{0, true}, {2, true}, {3, false}, {4, false}};
     for (const auto& c : cases) {
         AudioSummary r;
@@ -174,7 +176,7 @@ TEST(ScanAac, PlayTimeOnlyForAnElementaryFile) {
 }
 
 TEST(ScanAac, HugeFileSizeDoesNotOverflow) {
-    ByteVec data = AdtsStream(AdtsFrameSpec{}, 21);
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
     AudioSummary r;
     ContainerRecord c;
     ASSERT_TRUE(ScanAac(View(data), r, c, INT64_MAX));
@@ -184,7 +186,7 @@ TEST(ScanAac, HugeFileSizeDoesNotOverflow) {
 // --- ADIF ----------------------------------------------------------------
 
 TEST(ScanAac, AdifHeaders) {
-    const struct { const char* name; AdifSpec spec; int kbps; const char* profile; int rate; } cases[] = {
+    const struct { const char* name; AdifParams params; int kbps; const char* profile; int rate; } cases[] = {
         {"constant_rate", {false, 0, 128000, 1, 3}, 128, "LC Profile", 48000},
         {"variable_rate", {false, 1, 320500, 0, 4}, 320, "Main Profile", 44100},
         {"copyright_id", {true, 0, 96000, 2, 7}, 96, "SSR Profile", 22050},
@@ -193,7 +195,7 @@ TEST(ScanAac, AdifHeaders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteVec data = test::AdifHeader(c.spec);
+        ByteVec data = test::AdifHeader(c.params);
         AudioSummary r;
         ContainerRecord cont;
         cont.nContainerType = kContainerAdif;
@@ -229,7 +231,7 @@ TEST(ScanAac, TruncatedAdifKeepsWhatItHolds) {
 }
 
 TEST(ScanAac, AdifTypeWithoutTheIdentifier) {
-    ByteVec data = AdtsStream(AdtsFrameSpec{}, 21);
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
     AudioSummary r;
     ContainerRecord cont;
     cont.nContainerType = kContainerAdif;

@@ -10,7 +10,7 @@
 namespace zimra {
 namespace {
 
-using test::Ac3FrameSpec;
+using test::Ac3FrameParams;
 using test::ByteVec;
 
 Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
@@ -45,7 +45,7 @@ TEST(Ac3FrameSize, KnownSizes) {
 }
 
 TEST(ScanAc3, Dvd51Substream) {
-    ByteVec data = test::Repeated(test::Ac3Frame(Ac3FrameSpec{}), 12);
+    ByteVec data = test::Repeated(test::Ac3Frame(Ac3FrameParams{}), 12);
     AudioSummary r;
     ASSERT_TRUE(ScanAc3(View(data), r));
     EXPECT_EQ(r.nSourceKind, kAudioAc3);
@@ -79,9 +79,9 @@ TEST(ScanAc3, EveryBsid) {
     // A/52 decoders read the versions up to 8 (6 is the annex D syntax);
     // 9 and up are other formats (E-AC-3 from 11 on).
     for (int bsid = 0; bsid < 32; ++bsid) {
-        Ac3FrameSpec spec;
-        spec.bsid = bsid;
-        ByteVec data = test::Repeated(test::Ac3Frame(spec), 10);
+        Ac3FrameParams params;
+        params.bsid = bsid;
+        ByteVec data = test::Repeated(test::Ac3Frame(params), 10);
         AudioSummary r;
         EXPECT_EQ(ScanAc3(View(data), r), bsid <= 8) << bsid;
         if (bsid > 8) {
@@ -97,10 +97,10 @@ TEST(ScanAc3, EveryAudioCodingMode) {
     };
     for (int acmod = 0; acmod < 8; ++acmod)
         for (int lfeon = 0; lfeon < 2; ++lfeon) {
-            Ac3FrameSpec spec;
-            spec.acmod = acmod;
-            spec.lfeon = lfeon;
-            ByteVec data = test::Repeated(test::Ac3Frame(spec), 6);
+            Ac3FrameParams params;
+            params.acmod = acmod;
+            params.lfeon = lfeon;
+            ByteVec data = test::Repeated(test::Ac3Frame(params), 6);
             AudioSummary r;
             ASSERT_TRUE(ScanAc3(View(data), r)) << acmod;
             EXPECT_EQ(r.MPEG_STEREO_TYPE, modes[acmod].text) << acmod;
@@ -111,9 +111,9 @@ TEST(ScanAc3, EveryAudioCodingMode) {
 TEST(ScanAc3, EveryServiceType) {
     const char* services[] = {"CM", "ME", "VI", "HI", "D", "C", "E", "VO"};
     for (int bsmod = 0; bsmod < 8; ++bsmod) {
-        Ac3FrameSpec spec;
-        spec.bsmod = bsmod;
-        ByteVec data = test::Repeated(test::Ac3Frame(spec), 6);
+        Ac3FrameParams params;
+        params.bsmod = bsmod;
+        ByteVec data = test::Repeated(test::Ac3Frame(params), 6);
         AudioSummary r;
         ASSERT_TRUE(ScanAc3(View(data), r));
         EXPECT_EQ(r.Usage, services[bsmod]);
@@ -121,18 +121,18 @@ TEST(ScanAc3, EveryServiceType) {
 }
 
 TEST(ScanAc3, ReservedSizeCodesHaveNoFrame) {
-    for (Ac3FrameSpec spec : {Ac3FrameSpec{3, 30}, Ac3FrameSpec{0, 38}, Ac3FrameSpec{0, 63}}) {
-        ByteVec frame = test::Ac3Frame(spec);
+    for (Ac3FrameParams params : {Ac3FrameParams{3, 30}, Ac3FrameParams{0, 38}, Ac3FrameParams{0, 63}}) {
+        ByteVec frame = test::Ac3Frame(params);
         frame.resize(1792, 0);
         ByteVec data = test::Repeated(frame, 10);
         AudioSummary r;
-        EXPECT_FALSE(ScanAc3(View(data), r)) << spec.fscod << "/" << spec.frmsizecod;
+        EXPECT_FALSE(ScanAc3(View(data), r)) << params.fscod << "/" << params.frmsizecod;
         EXPECT_TRUE(test::IsZeroRecord(r));
     }
 }
 
 TEST(ScanAc3, FiveFramesAreTheLeast) {
-    ByteVec frame = test::Ac3Frame(Ac3FrameSpec{});
+    ByteVec frame = test::Ac3Frame(Ac3FrameParams{});
     AudioSummary r;
     ByteVec four = test::Repeated(frame, 4);
     EXPECT_FALSE(ScanAc3(View(four), r));
@@ -142,7 +142,7 @@ TEST(ScanAc3, FiveFramesAreTheLeast) {
 
 TEST(ScanAc3, sync_right_after_a_lone_0b_is_found) {
     ByteVec data = {0x0B};
-    test::AppendRepeated(data, test::Ac3Frame(Ac3FrameSpec{}), 6);
+    test::AppendRepeated(data, test::Ac3Frame(Ac3FrameParams{}), 6);
     AudioSummary r;
     ASSERT_TRUE(ScanAc3(View(data), r));
     EXPECT_EQ(r.nGoodSamples, 6);
@@ -150,7 +150,7 @@ TEST(ScanAc3, sync_right_after_a_lone_0b_is_found) {
 }
 
 TEST(ScanAc3, one_damaged_frame_counts_one_loss) {
-    ByteVec frame = test::Ac3Frame(Ac3FrameSpec{});
+    ByteVec frame = test::Ac3Frame(Ac3FrameParams{});
     ByteVec data = test::Repeated(frame, 30);
     data[10 * frame.size() + 1] = 0x00;  // sync word broken
     AudioSummary r;
@@ -160,9 +160,9 @@ TEST(ScanAc3, one_damaged_frame_counts_one_loss) {
 }
 
 TEST(ScanAc3, stray_header_after_a_loss_does_not_change_the_layout) {
-    ByteVec data = test::Repeated(test::Ac3Frame(Ac3FrameSpec{}), 20);
+    ByteVec data = test::Repeated(test::Ac3Frame(Ac3FrameParams{}), 20);
     data.insert(data.end(), 100, 0x00);
-    Ac3FrameSpec mono;
+    Ac3FrameParams mono;
     mono.acmod = 1;
     mono.frmsizecod = 8;
     test::Append(data, test::Ac3Frame(mono));
@@ -183,7 +183,7 @@ TEST(ScanAc3, pcm_with_stray_ac3_syncs_is_not_ac3) {
         data[i] = static_cast<uint8_t>(s & 0xFF);
         data[i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
     }
-    ByteVec header = test::Ac3Frame(Ac3FrameSpec{});
+    ByteVec header = test::Ac3Frame(Ac3FrameParams{});
     for (size_t at : {1000u, 31000u, 62000u, 93000u, 124000u, 155000u})
         std::copy(header.begin(), header.begin() + 8, data.begin() + static_cast<std::ptrdiff_t>(at));
     AudioSummary r;

@@ -78,7 +78,14 @@ TEST_F(FfmpegAudio, VariableRateMp3WithId3TagAndXingHeader) {
 }
 
 TEST_F(FfmpegAudio, ConstantRateMp3) {
-    const struct { const char* name; int rate, channels; const char* options; int version; const char* mode; int kbps, period; } cases[] = {
+    const struct {
+        const char* name;
+        int rate, channels;
+        const char* options;
+        int version;
+        const char* mode;
+        int kbps, period;
+    } cases[] = {
         {"cbr.mp3", 44100, 2, "-c:a libmp3lame -b:a 128k -joint_stereo 0", 2, "Stereo", 128, 26122},
         {"mono.mp3", 22050, 1, "-c:a libmp3lame -b:a 64k", 3, "Monophonic", 64, 26122},
     };
@@ -146,13 +153,20 @@ TEST_F(FfmpegAudio, Ac3) {
 }
 
 TEST_F(FfmpegAudio, Dts) {
-    const struct { const char* name; int rate, channels; const char* layout; int shown, kbps; const char* rate_option; } cases[] = {
+    const struct {
+        const char* name;
+        int rate, channels;
+        const char* layout;
+        int shown, kbps;
+        const char* rateOption;
+    } cases[] = {
         {"a51.dts", 48000, 6, "C + L + R + SL + SR", 5, 1536, " -b:a 1536k"},
         {"stereo.dts", 44100, 2, "stereo", 2, 1411, ""},  // the encoder's default rate, 1411.2 kb/s
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteVec file = Make(c.name, Noise(c.rate), "-ac " + std::to_string(c.channels) + " -strict -2 -c:a dca" + c.rate_option);
+        ByteVec file =
+            Make(c.name, Noise(c.rate), "-ac " + std::to_string(c.channels) + " -strict -2 -c:a dca" + c.rateOption);
         ASSERT_FALSE(file.empty());
         AudioSummary r;
         ASSERT_TRUE(ScanDts(View(file), r));

@@ -80,11 +80,11 @@ struct Sample {
 std::vector<Sample> Samples() {
     std::vector<Sample> out;
     out.push_back({"mp3_cbr", test::Repeated(test::MpegAudioFrame({3, 1, 1, 1}), 12)});
-    ByteVec xing = test::XingFrame(test::MpegFrameSpec{}, {"Xing", 9, 4000, 0x0F, "LAME3.100"});
-    test::AppendRepeated(xing, test::MpegAudioFrame(test::MpegFrameSpec{}), 6);
+    ByteVec xing = test::XingFrame(test::MpegFrameParams{}, {"Xing", 9, 4000, 0x0F, "LAME3.100"});
+    test::AppendRepeated(xing, test::MpegAudioFrame(test::MpegFrameParams{}), 6);
     out.push_back({"mp3_xing", xing});
-    ByteVec vbri = test::VbriFrame(test::MpegFrameSpec{}, 9, 4000);
-    test::AppendRepeated(vbri, test::MpegAudioFrame(test::MpegFrameSpec{}), 6);
+    ByteVec vbri = test::VbriFrame(test::MpegFrameParams{}, 9, 4000);
+    test::AppendRepeated(vbri, test::MpegAudioFrame(test::MpegFrameParams{}), 6);
     out.push_back({"mp3_vbri", vbri});
     out.push_back({"mp2_lsf", test::Repeated(test::MpegAudioFrame({2, 2, 1, 1}), 12)});
     out.push_back({"ac3", test::Repeated(test::Ac3Frame({0, 0, 8, 0, 7, 1}), 12)});

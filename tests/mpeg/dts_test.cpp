@@ -9,12 +9,12 @@ namespace zimra {
 namespace {
 
 using test::ByteVec;
-using test::DtsFrameSpec;
+using test::DtsFrameParams;
 
 Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
 
 TEST(ScanDts, FiveChannels48kHz) {
-    ByteVec data = test::Repeated(test::DtsFrame(DtsFrameSpec{}), 3);
+    ByteVec data = test::Repeated(test::DtsFrame(DtsFrameParams{}), 3);
     AudioSummary r;
     ASSERT_TRUE(ScanDts(View(data), r));
     EXPECT_EQ(r.nSourceKind, kAudioDts);
@@ -48,9 +48,9 @@ TEST(ScanDts, EveryChannelArrangement) {
         {"CL + C + CR + L + R + SL + S + SR", 8},
     };
     for (int amode = 0; amode < 64; ++amode) {
-        DtsFrameSpec spec;
-        spec.amode = amode;
-        ByteVec data = test::DtsFrame(spec);
+        DtsFrameParams params;
+        params.amode = amode;
+        ByteVec data = test::DtsFrame(params);
         AudioSummary r;
         ASSERT_TRUE(ScanDts(View(data), r)) << amode;
         if (amode < 16) {
@@ -66,9 +66,9 @@ TEST(ScanDts, EveryChannelArrangement) {
 TEST(ScanDts, EverySamplingCode) {
     const int rates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050, 44100, 0, 0, 12000, 24000, 48000, 0, 0};
     for (int sfreq = 0; sfreq < 16; ++sfreq) {
-        DtsFrameSpec spec;
-        spec.sfreq = sfreq;
-        ByteVec data = test::DtsFrame(spec);
+        DtsFrameParams params;
+        params.sfreq = sfreq;
+        ByteVec data = test::DtsFrame(params);
         AudioSummary r;
         ASSERT_TRUE(ScanDts(View(data), r));
         EXPECT_EQ(r.nSampleFreq, rates[sfreq]) << sfreq;
@@ -80,9 +80,9 @@ TEST(ScanDts, EveryRateCode) {
                           448,  512,  576,  640,  768,  960,  1024, 1152, 1280, 1344, 1408,
                           1411, 1472, 1536, 1920, 2048, 3072, 3840, 0,    0,    0};
     for (int rate = 0; rate < 32; ++rate) {
-        DtsFrameSpec spec;
-        spec.rate = rate;
-        ByteVec data = test::DtsFrame(spec);
+        DtsFrameParams params;
+        params.rate = rate;
+        ByteVec data = test::DtsFrame(params);
         AudioSummary r;
         ASSERT_TRUE(ScanDts(View(data), r));
         EXPECT_EQ(r.nBitrate1, kbps[rate]) << rate;
@@ -90,7 +90,7 @@ TEST(ScanDts, EveryRateCode) {
 }
 
 TEST(ScanDts, HeaderMustBeWhole) {
-    ByteVec frame = test::DtsFrame(DtsFrameSpec{});
+    ByteVec frame = test::DtsFrame(DtsFrameParams{});
     for (size_t n = 0; n < kDtsHeaderBytes; ++n) {
         AudioSummary r;
         EXPECT_FALSE(ScanDts(Bytes(frame.data(), n), r)) << n;
@@ -103,7 +103,7 @@ TEST(ScanDts, HeaderMustBeWhole) {
 TEST(ScanDts, substream_starting_inside_a_frame) {
     // The first packet of a DVD substream may begin with the tail of a frame.
     ByteVec data(700, 0x00);
-    test::AppendRepeated(data, test::DtsFrame(DtsFrameSpec{}), 2);
+    test::AppendRepeated(data, test::DtsFrame(DtsFrameParams{}), 2);
     AudioSummary r;
     ASSERT_TRUE(ScanDts(View(data), r));
     EXPECT_EQ(r.Channels, 5);
@@ -111,16 +111,16 @@ TEST(ScanDts, substream_starting_inside_a_frame) {
 }
 
 TEST(ScanDts, SyncAwayFromTheStartNeedsTheNextFrame) {
-    const struct { const char* name; DtsFrameSpec spec; int frames; bool recognised; } cases[] = {
-        {"confirmed", DtsFrameSpec{}, 2, true},
-        {"lone_frame", DtsFrameSpec{}, 1, false},
+    const struct { const char* name; DtsFrameParams params; int frames; bool recognised; } cases[] = {
+        {"confirmed", DtsFrameParams{}, 2, true},
+        {"lone_frame", DtsFrameParams{}, 1, false},
         {"frame_too_short", {9, 13, 24, 50, 15, 1}, 3, false},
         {"too_few_blocks", {9, 13, 24, 2047, 3, 1}, 3, false},
         {"invalid_sampling_code", {9, 0, 24, 2047, 15, 1}, 3, false},
     };
     for (const auto& c : cases) {
         ByteVec data(33, 0x00);
-        test::AppendRepeated(data, test::DtsFrame(c.spec), c.frames);
+        test::AppendRepeated(data, test::DtsFrame(c.params), c.frames);
         AudioSummary r;
         EXPECT_EQ(ScanDts(View(data), r), c.recognised) << c.name;
         if (!c.recognised) {
@@ -130,10 +130,10 @@ TEST(ScanDts, SyncAwayFromTheStartNeedsTheNextFrame) {
 }
 
 TEST(ReadDtsCoreHeader, FrameSizeAndBlocks) {
-    DtsFrameSpec spec;
-    spec.fsize = 1005;
-    spec.nblks = 7;
-    ByteVec frame = test::DtsFrame(spec);
+    DtsFrameParams params;
+    params.fsize = 1005;
+    params.nblks = 7;
+    ByteVec frame = test::DtsFrame(params);
     DtsCoreHeader h;
     ASSERT_TRUE(ReadDtsCoreHeader(View(frame), 0, h));
     EXPECT_EQ(h.frameBytes, 1006);

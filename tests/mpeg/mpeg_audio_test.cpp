@@ -14,7 +14,7 @@ namespace zimra {
 namespace {
 
 using test::ByteVec;
-using test::MpegFrameSpec;
+using test::MpegFrameParams;
 
 Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
 
@@ -27,11 +27,11 @@ TEST(MpegAudioHeader, EveryCodeCombination) {
         for (int layer = 0; layer < 4; ++layer)
             for (int bitrate = 0; bitrate < 16; ++bitrate)
                 for (int rate = 0; rate < 4; ++rate) {
-                    MpegFrameSpec spec{version, layer, bitrate, rate};
-                    ByteVec bytes = test::MpegAudioHeaderBytes(spec);
+                    MpegFrameParams params{version, layer, bitrate, rate};
+                    ByteVec bytes = test::MpegAudioHeaderBytes(params);
                     MpegAudioHeader h;
                     MpegHeaderStatus status = DecodeMpegAudioHeader(View(bytes), 0, h);
-                    int expectedLength = test::MpegFrameBytes(spec);
+                    int expectedLength = test::MpegFrameBytes(params);
                     SCOPED_TRACE(testing::Message() << "version " << version << " layer " << layer << " bitrate "
                                                     << bitrate << " rate " << rate);
                     if (expectedLength == 0) {
@@ -41,15 +41,15 @@ TEST(MpegAudioHeader, EveryCodeCombination) {
                     ASSERT_EQ(status, MpegHeaderStatus::kValid);
                     EXPECT_EQ(h.version, VersionIndex(version));
                     EXPECT_EQ(h.layer, LayerIndex(layer));
-                    EXPECT_EQ(h.bitrateKbps, test::MpegBitrateKbps(spec));
-                    EXPECT_EQ(h.sampleRate, test::MpegSampleRate(spec));
-                    EXPECT_EQ(h.samplesPerFrame, test::MpegSamplesPerFrame(spec));
+                    EXPECT_EQ(h.bitrateKbps, test::MpegBitrateKbps(params));
+                    EXPECT_EQ(h.sampleRate, test::MpegSampleRate(params));
+                    EXPECT_EQ(h.samplesPerFrame, test::MpegSamplesPerFrame(params));
                     EXPECT_EQ(h.frameBytes, expectedLength);
                 }
 }
 
 TEST(MpegAudioHeader, ReservedCodesAreBad) {
-    const struct { const char* what; MpegFrameSpec spec; } cases[] = {
+    const struct { const char* what; MpegFrameParams params; } cases[] = {
         {"version 01", {1, 1, 9, 0}},
         {"layer 00", {3, 0, 9, 0}},
         {"free format", {3, 1, 0, 0}},
@@ -59,14 +59,14 @@ TEST(MpegAudioHeader, ReservedCodesAreBad) {
         {"sampling index 3, MPEG-2.5", {0, 1, 9, 3}},
     };
     for (const auto& c : cases) {
-        ByteVec bytes = test::MpegAudioHeaderBytes(c.spec);
+        ByteVec bytes = test::MpegAudioHeaderBytes(c.params);
         MpegAudioHeader h;
         EXPECT_EQ(DecodeMpegAudioHeader(View(bytes), 0, h), MpegHeaderStatus::kBad) << c.what;
     }
 }
 
 TEST(MpegAudioHeader, KnownFrameLengths) {
-    const struct { MpegFrameSpec spec; int bytes; int samples; } cases[] = {
+    const struct { MpegFrameParams params; int bytes; int samples; } cases[] = {
         {{3, 1, 9, 0, 0}, 417, 1152},   // MPEG-1 Layer III 128 kb/s 44.1 kHz
         {{3, 1, 9, 0, 1}, 418, 1152},   // padded
         {{3, 2, 11, 1}, 672, 1152},     // MPEG-1 Layer II 224 kb/s 48 kHz
@@ -79,7 +79,7 @@ TEST(MpegAudioHeader, KnownFrameLengths) {
         {{2, 3, 14, 2}, 768, 384},      // MPEG-2 Layer I 256 kb/s 16 kHz
     };
     for (const auto& c : cases) {
-        ByteVec bytes = test::MpegAudioHeaderBytes(c.spec);
+        ByteVec bytes = test::MpegAudioHeaderBytes(c.params);
         MpegAudioHeader h;
         ASSERT_EQ(DecodeMpegAudioHeader(View(bytes), 0, h), MpegHeaderStatus::kValid);
         EXPECT_EQ(h.frameBytes, c.bytes);
@@ -88,12 +88,12 @@ TEST(MpegAudioHeader, KnownFrameLengths) {
 }
 
 TEST(MpegAudioHeader, DecodesTheOtherFields) {
-    MpegFrameSpec spec;
-    spec.mode = 3;
-    spec.crc = true;
-    spec.emphasis = 3;
-    spec.padding = 1;
-    ByteVec bytes = test::MpegAudioHeaderBytes(spec);
+    MpegFrameParams params;
+    params.mode = 3;
+    params.crc = true;
+    params.emphasis = 3;
+    params.padding = 1;
+    ByteVec bytes = test::MpegAudioHeaderBytes(params);
     MpegAudioHeader h;
     ASSERT_EQ(DecodeMpegAudioHeader(View(bytes), 0, h), MpegHeaderStatus::kValid);
     EXPECT_EQ(h.channelMode, 3);
@@ -106,7 +106,7 @@ TEST(MpegAudioHeader, DecodesTheOtherFields) {
 }
 
 TEST(MpegAudioHeader, NeedsFourBytesAndTheSync) {
-    ByteVec bytes = test::MpegAudioHeaderBytes(MpegFrameSpec{});
+    ByteVec bytes = test::MpegAudioHeaderBytes(MpegFrameParams{});
     MpegAudioHeader h;
     for (size_t n = 0; n < 4; ++n)
         EXPECT_EQ(DecodeMpegAudioHeader(Bytes(bytes.data(), n), 0, h), MpegHeaderStatus::kNoSync) << n;
@@ -118,7 +118,7 @@ TEST(MpegAudioHeader, NeedsFourBytesAndTheSync) {
 
 struct StreamCase {
     const char* name;
-    MpegFrameSpec spec;
+    MpegFrameParams params;
     int version, layer;
     const char* mode;
     int channels, rate, kbps, period;
@@ -138,7 +138,7 @@ TEST(ScanMpegAudio, ConstantRateStreams) {
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteVec frame = test::MpegAudioFrame(c.spec);
+        ByteVec frame = test::MpegAudioFrame(c.params);
         ByteVec data = test::Repeated(frame, 20);
         AudioSummary r;
         ASSERT_TRUE(ScanMpegAudio(View(data), r));
@@ -181,7 +181,7 @@ TEST(ScanMpegAudio, BitRateChangesBeforeTheLockDoNotCount) {
 }
 
 TEST(ScanMpegAudio, FiveGoodFramesAreTheLeast) {
-    ByteVec frame = test::MpegAudioFrame(MpegFrameSpec{});
+    ByteVec frame = test::MpegAudioFrame(MpegFrameParams{});
     AudioSummary r;
     ByteVec four = test::Repeated(frame, 4);
     EXPECT_FALSE(ScanMpegAudio(View(four), r));
@@ -195,7 +195,7 @@ TEST(ScanMpegAudio, LeadingTagBytesAreSkipped) {
     ByteVec data(1034, 0);
     data[0] = 'I', data[1] = 'D', data[2] = '3';
     data[100] = 0xFF, data[101] = 0xFB;  // a sync inside the tag that leads nowhere
-    test::AppendRepeated(data, test::MpegAudioFrame(MpegFrameSpec{}), 10);
+    test::AppendRepeated(data, test::MpegAudioFrame(MpegFrameParams{}), 10);
     AudioSummary r;
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
     EXPECT_EQ(r.nGoodSamples, 10);
@@ -204,7 +204,7 @@ TEST(ScanMpegAudio, LeadingTagBytesAreSkipped) {
 }
 
 TEST(ScanMpegAudio, one_damaged_frame_counts_one_loss) {
-    ByteVec frame = test::MpegAudioFrame(MpegFrameSpec{});
+    ByteVec frame = test::MpegAudioFrame(MpegFrameParams{});
     ByteVec data = test::Repeated(frame, 40);
     data[20 * frame.size() + 2] = 0xF0;  // bit-rate index 15
     AudioSummary r;
@@ -214,7 +214,7 @@ TEST(ScanMpegAudio, one_damaged_frame_counts_one_loss) {
 }
 
 TEST(ScanMpegAudio, other_rate_header_is_one_loss_and_the_new_reference) {
-    ByteVec frame = test::MpegAudioFrame(MpegFrameSpec{});
+    ByteVec frame = test::MpegAudioFrame(MpegFrameParams{});
     ByteVec data = test::Repeated(frame, 20);
     test::Append(data, test::MpegAudioFrame({3, 1, 9, 1}));  // 48 kHz
     // The next header is compared with the 48 kHz one, so it is refused too;
@@ -230,7 +230,7 @@ TEST(ScanMpegAudio, other_rate_header_is_one_loss_and_the_new_reference) {
 TEST(ScanMpegAudio, TooManyLossesAreNotAStream) {
     // Seven good frames in eight are needed: 14 good frames pass with 2
     // losses and fail with 3.
-    ByteVec frame = test::MpegAudioFrame(MpegFrameSpec{});
+    ByteVec frame = test::MpegAudioFrame(MpegFrameParams{});
     const struct { std::vector<int> runs; bool recognised; } cases[] = {
         {{4, 5, 5}, true},
         {{4, 4, 3, 3}, false},
@@ -253,9 +253,10 @@ TEST(ScanMpegAudio, TooManyLossesAreNotAStream) {
 }
 
 TEST(ScanMpegAudio, reserved_codes_never_lock) {
-    for (MpegFrameSpec spec : {MpegFrameSpec{1, 1, 9, 0}, MpegFrameSpec{3, 1, 9, 3}, MpegFrameSpec{3, 0, 9, 0}}) {
+    const MpegFrameParams reserved[] = {{1, 1, 9, 0}, {3, 1, 9, 3}, {3, 0, 9, 0}};
+    for (const MpegFrameParams& params : reserved) {
         // The header alone, repeated at a plausible frame distance.
-        ByteVec frame = test::MpegAudioHeaderBytes(spec);
+        ByteVec frame = test::MpegAudioHeaderBytes(params);
         frame.resize(417, 0);
         ByteVec data = test::Repeated(frame, 30);
         AudioSummary r;
@@ -265,7 +266,7 @@ TEST(ScanMpegAudio, reserved_codes_never_lock) {
 }
 
 TEST(ScanMpegAudio, stray_header_does_not_set_frame_period) {
-    ByteVec data = test::Repeated(test::MpegAudioFrame(MpegFrameSpec{}), 20);
+    ByteVec data = test::Repeated(test::MpegAudioFrame(MpegFrameParams{}), 20);
     test::Append(data, test::MpegAudioHeaderBytes({3, 2, 11, 1}));  // Layer II, 48 kHz, at the very end
     AudioSummary r;
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
@@ -283,8 +284,8 @@ TEST(ScanMpegAudio, RandomBytesAreNotAStream) {
 
 TEST(ScanMpegAudio, BoundaryTableStopsAtItsCapacity) {
     // MPEG-2.5 Layer III at 8 kb/s and 12 kHz: 48-byte frames.
-    MpegFrameSpec spec{0, 1, 1, 1};
-    ByteVec frame = test::MpegAudioFrame(spec);
+    MpegFrameParams params{0, 1, 1, 1};
+    ByteVec frame = test::MpegAudioFrame(params);
     ASSERT_EQ(frame.size(), 48u);
     ByteVec data = test::Repeated(frame, 11000);
     AudioSummary r;
@@ -298,18 +299,18 @@ TEST(ScanMpegAudio, BoundaryTableStopsAtItsCapacity) {
 
 struct VbrCase {
     const char* name;
-    MpegFrameSpec spec;
-    test::XingSpec xing;
+    MpegFrameParams params;
+    test::XingParams xing;
     int bitrateType;
     const char* tag;
     int frameCount;
 };
 
 TEST(ScanMpegAudio, XingAndInfoHeaders) {
-    const MpegFrameSpec stereo{};
-    const MpegFrameSpec mono{3, 1, 9, 0, 0, 3};
-    const MpegFrameSpec lsfStereo{2, 1, 8, 0, 0, 1};
-    const MpegFrameSpec lsfMono{2, 1, 8, 0, 0, 3};
+    const MpegFrameParams stereo{};
+    const MpegFrameParams mono{3, 1, 9, 0, 0, 3};
+    const MpegFrameParams lsfStereo{2, 1, 8, 0, 0, 1};
+    const MpegFrameParams lsfMono{2, 1, 8, 0, 0, 3};
     const VbrCase cases[] = {
         {"xing_marks_vbr", stereo, {"Xing", 500, 200000, 0x0F, ""}, 2, "", 500},
         {"xing_letter_case_ignored", stereo, {"xInG", 500, 200000, 0x0F, ""}, 2, "", 500},
@@ -326,12 +327,12 @@ TEST(ScanMpegAudio, XingAndInfoHeaders) {
     };
     for (const VbrCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteVec data = test::XingFrame(c.spec, c.xing);
-        test::AppendRepeated(data, test::MpegAudioFrame(c.spec), 10);
+        ByteVec data = test::XingFrame(c.params, c.xing);
+        test::AppendRepeated(data, test::MpegAudioFrame(c.params), 10);
         AudioSummary r;
         ASSERT_TRUE(ScanMpegAudio(View(data), r));
         EXPECT_EQ(r.BITRATE_TYPE, c.bitrateType);
-        EXPECT_EQ(r.nBitrate1, c.bitrateType == 2 ? 0 : test::MpegBitrateKbps(c.spec));
+        EXPECT_EQ(r.nBitrate1, c.bitrateType == 2 ? 0 : test::MpegBitrateKbps(c.params));
         EXPECT_STREQ(r.szVbrTag, c.tag);
         EXPECT_EQ(r.dwFrameCount, c.frameCount);
         EXPECT_EQ(r.nGoodSamples, 11);  // the header's frame is a frame of the stream
@@ -339,8 +340,8 @@ TEST(ScanMpegAudio, XingAndInfoHeaders) {
 }
 
 TEST(ScanMpegAudio, VbriHeaderIsFraunhofers) {
-    ByteVec data = test::VbriFrame(MpegFrameSpec{}, 1234, 99999);
-    test::AppendRepeated(data, test::MpegAudioFrame(MpegFrameSpec{}), 10);
+    ByteVec data = test::VbriFrame(MpegFrameParams{}, 1234, 99999);
+    test::AppendRepeated(data, test::MpegAudioFrame(MpegFrameParams{}), 10);
     AudioSummary r;
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
     EXPECT_STREQ(r.szVbrTag, "Frau");
@@ -354,8 +355,8 @@ TEST(ScanMpegAudio, EncoderHeaderOfTheFirstLockedFrame) {
     // it is still found in the first frame of the run.
     ByteVec data(600, 0);
     data[0] = 'I', data[1] = 'D', data[2] = '3';
-    test::Append(data, test::XingFrame(MpegFrameSpec{}, {"Xing", 77, 0, 0x0F, "LAME3.100"}));
-    test::AppendRepeated(data, test::MpegAudioFrame(MpegFrameSpec{}), 10);
+    test::Append(data, test::XingFrame(MpegFrameParams{}, {"Xing", 77, 0, 0x0F, "LAME3.100"}));
+    test::AppendRepeated(data, test::MpegAudioFrame(MpegFrameParams{}), 10);
     AudioSummary r;
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
     EXPECT_EQ(r.BITRATE_TYPE, 2);
@@ -364,14 +365,14 @@ TEST(ScanMpegAudio, EncoderHeaderOfTheFirstLockedFrame) {
 }
 
 TEST(ScanMpegAudio, XingTextOutsideItsPlaceIsIgnored) {
-    const struct { const char* name; MpegFrameSpec spec; size_t offset; } cases[] = {
+    const struct { const char* name; MpegFrameParams params; size_t offset; } cases[] = {
         {"layer2_has_no_side_information", {3, 2, 11, 1}, 36},
         {"mono_frame_at_stereo_offset", {3, 1, 9, 0, 0, 3}, 36},
         {"second_frame", {}, 417 + 36},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteVec data = test::Repeated(test::MpegAudioFrame(c.spec), 10);
+        ByteVec data = test::Repeated(test::MpegAudioFrame(c.params), 10);
         std::string xing = "Xing";
         std::copy(xing.begin(), xing.end(), data.begin() + static_cast<std::ptrdiff_t>(c.offset));
         AudioSummary r;
@@ -381,8 +382,8 @@ TEST(ScanMpegAudio, XingTextOutsideItsPlaceIsIgnored) {
 }
 
 TEST(ReadVbrHeader, TruncatedFieldsGiveNoCounts) {
-    MpegFrameSpec spec;
-    ByteVec frame = test::XingFrame(spec, {"Xing", 500, 1000, 0x0F, ""});
+    MpegFrameParams params;
+    ByteVec frame = test::XingFrame(params, {"Xing", 500, 1000, 0x0F, ""});
     MpegAudioHeader h;
     ASSERT_EQ(DecodeMpegAudioHeader(View(frame), 0, h), MpegHeaderStatus::kValid);
     // Cut inside the table of contents: the header is there, its fields are not.
@@ -396,13 +397,13 @@ TEST(ReadVbrHeader, TruncatedFieldsGiveNoCounts) {
 
 TEST(ScanGatheredAudio, FillsTheMp3AndAc3Sources) {
     MediaStream mp3;
-    mp3.data.Append(View(test::Repeated(test::MpegAudioFrame(MpegFrameSpec{}), 10)));
+    mp3.data.Append(View(test::Repeated(test::MpegAudioFrame(MpegFrameParams{}), 10)));
     ScanGatheredAudio(mp3);
     EXPECT_EQ(mp3.Audio[kAudioMp3].nSourceKind, kAudioMp3);
     EXPECT_TRUE(test::IsZeroRecord(mp3.Audio[kAudioAc3]));
 
     MediaStream ac3;
-    ac3.data.Append(View(test::Repeated(test::Ac3Frame(test::Ac3FrameSpec{}), 10)));
+    ac3.data.Append(View(test::Repeated(test::Ac3Frame(test::Ac3FrameParams{}), 10)));
     ScanGatheredAudio(ac3);
     EXPECT_EQ(ac3.Audio[kAudioAc3].nSourceKind, kAudioAc3);
     EXPECT_TRUE(test::IsZeroRecord(ac3.Audio[kAudioMp3]));

@@ -36,7 +36,7 @@ void PutText(ByteVec& out, size_t pos, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) out[pos + i] = static_cast<uint8_t>(text[i]);
 }
 
-bool IsMpeg1(const MpegFrameSpec& s) { return s.versionBits == 3; }
+bool IsMpeg1(const MpegFrameParams& s) { return s.versionBits == 3; }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ ByteVec Repeated(const ByteVec& frame, int count) {
 
 // --- MPEG audio ----------------------------------------------------------
 
-int MpegBitrateKbps(const MpegFrameSpec& s) {
+int MpegBitrateKbps(const MpegFrameParams& s) {
     // Per version and layer, ISO/IEC 11172-3 and 13818-3.
     static constexpr int kV1L1[] = {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0};
     static constexpr int kV1L2[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
@@ -78,7 +78,7 @@ int MpegBitrateKbps(const MpegFrameSpec& s) {
     return row[s.bitrateIndex];
 }
 
-int MpegSampleRate(const MpegFrameSpec& s) {
+int MpegSampleRate(const MpegFrameParams& s) {
     static constexpr int kMpeg1[] = {44100, 48000, 32000};
     if (s.rateIndex < 0 || s.rateIndex > 2 || s.versionBits == 1) return 0;
     int base = kMpeg1[s.rateIndex];
@@ -86,13 +86,13 @@ int MpegSampleRate(const MpegFrameSpec& s) {
     return s.versionBits == 2 ? base / 2 : base / 4;
 }
 
-int MpegSamplesPerFrame(const MpegFrameSpec& s) {
+int MpegSamplesPerFrame(const MpegFrameParams& s) {
     if (s.layerBits == 3) return 384;
     if (s.layerBits == 1 && !IsMpeg1(s)) return 576;
     return 1152;
 }
 
-int MpegFrameBytes(const MpegFrameSpec& s) {
+int MpegFrameBytes(const MpegFrameParams& s) {
     int kbps = MpegBitrateKbps(s), rate = MpegSampleRate(s);
     if (kbps == 0 || rate == 0) return 0;
     // Slots per frame = samples / 8 * bit rate / rate; a Layer I slot is 4 bytes.
@@ -101,7 +101,7 @@ int MpegFrameBytes(const MpegFrameSpec& s) {
     return samples / 8 * kbps * 1000 / rate + s.padding;
 }
 
-ByteVec MpegAudioHeaderBytes(const MpegFrameSpec& s) {
+ByteVec MpegAudioHeaderBytes(const MpegFrameParams& s) {
     BitWriter w;
     w.Put(0x7FF, 11);
     w.Put(static_cast<uint64_t>(s.versionBits), 2);
@@ -119,14 +119,14 @@ ByteVec MpegAudioHeaderBytes(const MpegFrameSpec& s) {
     return w.Take();
 }
 
-ByteVec MpegAudioFrame(const MpegFrameSpec& s) {
+ByteVec MpegAudioFrame(const MpegFrameParams& s) {
     ByteVec frame = MpegAudioHeaderBytes(s);
     size_t len = static_cast<size_t>(MpegFrameBytes(s));
     if (frame.size() < len) frame.resize(len, 0);
     return frame;
 }
 
-ByteVec XingFrame(const MpegFrameSpec& s, const XingSpec& x) {
+ByteVec XingFrame(const MpegFrameParams& s, const XingParams& x) {
     ByteVec frame = MpegAudioFrame(s);
     bool mono = s.mode == 3;
     size_t pos = 4 + (IsMpeg1(s) ? (mono ? 17 : 32) : (mono ? 9 : 17));
@@ -150,7 +150,7 @@ ByteVec XingFrame(const MpegFrameSpec& s, const XingSpec& x) {
     return frame;
 }
 
-ByteVec VbriFrame(const MpegFrameSpec& s, uint32_t frames, uint32_t bytes) {
+ByteVec VbriFrame(const MpegFrameParams& s, uint32_t frames, uint32_t bytes) {
     ByteVec frame = MpegAudioFrame(s);
     PutText(frame, 36, "VBRI");
     frame[40] = 0, frame[41] = 1;  // version
@@ -179,7 +179,7 @@ int Ac3FrameBytes(int fscod, int frmsizecod) {
     }
 }
 
-ByteVec Ac3Frame(const Ac3FrameSpec& s) {
+ByteVec Ac3Frame(const Ac3FrameParams& s) {
     BitWriter w;
     w.Put(0x0B77, 16);
     w.Put(0, 16);  // crc1
@@ -201,7 +201,7 @@ ByteVec Ac3Frame(const Ac3FrameSpec& s) {
 
 // --- DTS -----------------------------------------------------------------
 
-ByteVec DtsFrame(const DtsFrameSpec& s) {
+ByteVec DtsFrame(const DtsFrameParams& s) {
     BitWriter w;
     w.Put(0x7FFE8001, 32);
     w.Put(1, 1);   // normal frame
@@ -222,7 +222,7 @@ ByteVec DtsFrame(const DtsFrameSpec& s) {
 
 // --- AAC -----------------------------------------------------------------
 
-ByteVec AdtsFrame(const AdtsFrameSpec& s) {
+ByteVec AdtsFrame(const AdtsFrameParams& s) {
     BitWriter w;
     w.Put(0xFFF, 12);
     w.Put(static_cast<uint64_t>(s.id), 1);
@@ -241,7 +241,7 @@ ByteVec AdtsFrame(const AdtsFrameSpec& s) {
     return frame;
 }
 
-ByteVec AdifHeader(const AdifSpec& s) {
+ByteVec AdifHeader(const AdifParams& s) {
     BitWriter w;
     w.PutText("ADIF");
     w.Put(s.copyrightId ? 1 : 0, 1);

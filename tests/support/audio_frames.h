@@ -27,7 +27,7 @@ bool IsZeroRecord(const AudioSummary& record);
 
 // --- MPEG audio ----------------------------------------------------------
 
-struct MpegFrameSpec {
+struct MpegFrameParams {
     int versionBits = 3;   // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5, 1 reserved
     int layerBits = 1;     // 3 Layer I, 2 Layer II, 1 Layer III, 0 reserved
     int bitrateIndex = 9;  // 128 kb/s for MPEG-1 Layer III
@@ -40,22 +40,22 @@ struct MpegFrameSpec {
 
 // Bit rate in kb/s and sampling rate in Hz that the codes stand for; 0 for
 // free format and reserved codes.
-int MpegBitrateKbps(const MpegFrameSpec& spec);
-int MpegSampleRate(const MpegFrameSpec& spec);
-int MpegSamplesPerFrame(const MpegFrameSpec& spec);
+int MpegBitrateKbps(const MpegFrameParams& params);
+int MpegSampleRate(const MpegFrameParams& params);
+int MpegSamplesPerFrame(const MpegFrameParams& params);
 // The frame length in bytes; 0 when the codes describe no frame.
-int MpegFrameBytes(const MpegFrameSpec& spec);
+int MpegFrameBytes(const MpegFrameParams& params);
 
 // The four header bytes.
-ByteVec MpegAudioHeaderBytes(const MpegFrameSpec& spec);
+ByteVec MpegAudioHeaderBytes(const MpegFrameParams& params);
 // A whole frame (just the header when the codes give no length).
-ByteVec MpegAudioFrame(const MpegFrameSpec& spec);
+ByteVec MpegAudioFrame(const MpegFrameParams& params);
 
 // A first frame holding a Xing or Info header (`id` is "Xing" or "Info")
 // after the side information, with the fields its flags name (frame count,
 // byte count, table of contents, quality), then `encoder` as the start of a
 // LAME tag (nothing when empty) followed by the byte `afterEncoder`.
-struct XingSpec {
+struct XingParams {
     std::string id = "Xing";
     uint32_t frames = 0;
     uint32_t bytes = 0;
@@ -63,13 +63,13 @@ struct XingSpec {
     std::string encoder;
     uint8_t afterEncoder = 0x04;
 };
-ByteVec XingFrame(const MpegFrameSpec& spec, const XingSpec& xing);
+ByteVec XingFrame(const MpegFrameParams& params, const XingParams& xing);
 // A first frame holding a VBRI header 32 bytes after the header.
-ByteVec VbriFrame(const MpegFrameSpec& spec, uint32_t frames, uint32_t bytes);
+ByteVec VbriFrame(const MpegFrameParams& params, uint32_t frames, uint32_t bytes);
 
 // --- AC-3 ----------------------------------------------------------------
 
-struct Ac3FrameSpec {
+struct Ac3FrameParams {
     int fscod = 0;        // 48 kHz
     int frmsizecod = 30;  // 448 kb/s
     int bsid = 8;
@@ -81,11 +81,11 @@ struct Ac3FrameSpec {
 int Ac3BitrateKbps(int frmsizecod);
 int Ac3FrameBytes(int fscod, int frmsizecod);
 // A sync frame of its length; a header of 8 bytes when the codes give none.
-ByteVec Ac3Frame(const Ac3FrameSpec& spec);
+ByteVec Ac3Frame(const Ac3FrameParams& params);
 
 // --- DTS -----------------------------------------------------------------
 
-struct DtsFrameSpec {
+struct DtsFrameParams {
     int amode = 9;        // C + L + R + SL + SR
     int sfreq = 13;       // 48 kHz
     int rate = 24;        // 1536 kb/s
@@ -93,11 +93,11 @@ struct DtsFrameSpec {
     int nblks = 15;       // blocks - 1
     int lff = 1;
 };
-ByteVec DtsFrame(const DtsFrameSpec& spec);
+ByteVec DtsFrame(const DtsFrameParams& params);
 
 // --- AAC -----------------------------------------------------------------
 
-struct AdtsFrameSpec {
+struct AdtsFrameParams {
     int id = 0;             // 0 MPEG-4, 1 MPEG-2
     int layer = 0;
     int profile = 1;        // LC
@@ -106,9 +106,9 @@ struct AdtsFrameSpec {
     int frameBytes = 371;   // header included
     int rawBlocks = 1;
 };
-ByteVec AdtsFrame(const AdtsFrameSpec& spec);
+ByteVec AdtsFrame(const AdtsFrameParams& params);
 
-struct AdifSpec {
+struct AdifParams {
     bool copyrightId = false;
     int bitstreamType = 0;   // 0 constant rate, 1 variable
     uint32_t bitrate = 128000;
@@ -117,6 +117,6 @@ struct AdifSpec {
 };
 // "ADIF", the header, one program config element with one stereo pair, and
 // a few bytes of raw data.
-ByteVec AdifHeader(const AdifSpec& spec);
+ByteVec AdifHeader(const AdifParams& params);
 
 }  // namespace zimra::test
