@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "export/export_engine.h"
@@ -196,6 +197,40 @@ TEST_F(FileQueueTest, UnopenableFileDoesNotStopAStopOnProblemBatch) {
     queue.ProcessAll(kBatchStopOnProblem);
     RunTimer();
     EXPECT_EQ(exporter.exported, (std::vector<std::string>{"f1.bin", "f2.bin"}));
+}
+
+TEST_F(FileQueueTest, StopOnProblemStopsAtATruncatedAvi) {
+    if (test::RunCommand("ffmpeg -version").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    std::string good = (dir.path() / "good.avi").string();
+    test::CommandResult made = test::RunCommand(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -c:v mpeg4 " + test::ShellQuote(good));
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string cut = (dir.path() / "cut.avi").string();
+    fs::copy_file(good, cut);
+    fs::resize_file(cut, fs::file_size(good) / 2);
+    std::string after = (dir.path() / "after.avi").string();
+    fs::copy_file(good, after);
+
+    // The integrity check must see the cut for this test to say anything.
+    ASSERT_TRUE(h.Analyse(cut));
+    std::vector<std::string> lines = h.Texts(Pane::Container);
+    if (std::find(lines.begin(), lines.end(), "File truncated.") == lines.end())
+        GTEST_SKIP() << "this build's AVI assessment does not report truncation";
+    exporter.exported.clear();
+
+    queue.Load({good, cut, after});
+    queue.ResetToFirstFile();
+    queue.ProcessAll(kBatchStopOnProblem);
+    RunTimer();
+    EXPECT_EQ(exporter.exported, (std::vector<std::string>{"good.avi", "cut.avi"}));
+    EXPECT_EQ(h.sink.title, "Zimra: cut");
+
+    // The same files non-stop: all three.
+    exporter.exported.clear();
+    queue.ResetToFirstFile();
+    queue.ProcessAll(kBatchNonStop);
+    RunTimer();
+    EXPECT_EQ(exporter.exported, (std::vector<std::string>{"good.avi", "cut.avi", "after.avi"}));
 }
 
 TEST_F(FileQueueTest, ProcessAllOnTheLastFileDoesNothing) {
