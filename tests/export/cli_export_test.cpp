@@ -203,6 +203,50 @@ TEST_F(CliExport, RefusesToExportOntoTheAnalysedFile) {
     EXPECT_EQ(ReadText(notes), content);
 }
 
+TEST_F(CliExport, SavedExportValuesServeLaterRuns) {
+    fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    test::CommandResult save =
+        cli.Run({"--export-mode", "folder", "--export-path", out.string(), "--overwrite", "--save-settings"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    std::string reg = ReadText(cli.config().path() / "zimra" / "registry.reg");
+    EXPECT_NE(reg.find("[HKEY_CURRENT_USER\\Software\\Zimra Labs\\zimra\\v2.5 Settings]"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("\"ExportMode\"=dword:00000002"), std::string::npos) << reg;
+    // Exporting itself, and what the console program changes for itself, are not kept.
+    EXPECT_EQ(reg.find("\"ExportEnabled\""), std::string::npos) << reg;
+    EXPECT_EQ(reg.find("\"UseCodecInfo\""), std::string::npos) << reg;
+
+    std::string media = dir.Write("clip.png", "\x89PNG\r\n\x1a\n"sv);
+    test::CommandResult plain = cli.Run({media});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_FALSE(fs::exists(out / "clip.txt"));
+    test::CommandResult run = cli.Run({"-x", media});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadText(out / "clip.txt").starts_with("clip.png\t"));
+    dir.Write("out/clip.txt", "older"sv);
+    EXPECT_EQ(cli.Run({"-x", media}).status, 0);  // overwrite was kept too
+    EXPECT_TRUE(ReadText(out / "clip.txt").starts_with("clip.png\t"));
+}
+
+TEST_F(CliExport, ValuesOfOneRunAreNotKeptByAFailure) {
+    fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    std::string media = dir.Write("clip.png", "\x89PNG\r\n\x1a\n"sv);
+    dir.Write("out/clip.txt", "older"sv);
+    test::CommandResult failed = cli.Run({"--export-path", out.string(), "--no-overwrite", media});
+    EXPECT_EQ(failed.status, 4);
+    // The failure stored exporting as off, and nothing of the run's own values.
+    std::string reg = ReadText(cli.config().path() / "zimra" / "registry.reg");
+    EXPECT_NE(reg.find("\"ExportEnabled\"=dword:00000000"), std::string::npos) << reg;
+    EXPECT_EQ(reg.find(out.string()), std::string::npos) << reg;
+    EXPECT_EQ(reg.find("\"ExportMode\""), std::string::npos) << reg;
+    EXPECT_EQ(reg.find("\"ExportOverwriteOk\""), std::string::npos) << reg;
+
+    // The next -x run exports with the stored values: beside the media file.
+    EXPECT_EQ(cli.Run({"-x", media}).status, 0);
+    EXPECT_TRUE(ReadText(dir.path() / "clip.txt").starts_with("clip.png\t"));
+}
+
 // Real AVI and MPEG files made by ffmpeg.
 class CliBatch : public CliExport {
 protected:

@@ -54,7 +54,6 @@ class RunProfileStore : public ProfileStore {
 public:
     explicit RunProfileStore(ProfileStore& inner) : inner_(inner) {}
     void HoldBack(std::string name) { heldBack_.push_back(std::move(name)); }
-    void Release() { heldBack_.clear(); }
 
     std::optional<uint32_t> GetInt(std::string_view name) override { return inner_.GetInt(name); }
     std::optional<std::string> GetString(std::string_view name) override { return inner_.GetString(name); }
@@ -64,6 +63,8 @@ public:
     bool WriteString(std::string_view name, std::string_view value) override {
         return IsHeldBack(name) || inner_.WriteString(name, value);
     }
+    void BeginWrites() override { inner_.BeginWrites(); }
+    bool EndWrites() override { return inner_.EndWrites(); }
 
 private:
     bool IsHeldBack(std::string_view name) const {

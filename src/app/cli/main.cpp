@@ -16,6 +16,8 @@
 #include "codecdb/codec_data_file.h"
 #include "export/export_engine.h"
 #include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/registry_profile_store.h"
 
 namespace {
 
@@ -82,7 +84,9 @@ int main(int argc, char** argv) {
     StderrMessages messages;
     std::string programDir = ProgramDirectory();
 
-    MemoryProfileStore savedStore;
+    // The desktop program's settings, under the same key.
+    Registry registry(DefaultRegistryFolder(), messages);
+    RegistryProfileStore savedStore = SettingsProfileStore(registry);
     RunProfileStore store(savedStore);
     CAppSettings settings;
     settings.LoadSettings(store, programDir);
