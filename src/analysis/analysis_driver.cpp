@@ -41,6 +41,24 @@ CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CA
                                  const CCodecDataFile& codecs, MessageSink& messages)
     : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages) {}
 
+void CAnalysisDriver::AnalyseCurrentFile() {
+    FileQueue& queue = state_.queue;
+    const std::string* entry = queue.Current();
+    if (!entry) return;
+    // A copy: nothing the analysis does may change the path under it.
+    const std::string path = *entry;
+    AnalyseFile(path);
+
+    if (state_.bFileOpened && queue.nBatchMode == kBatchStopOnProblem && state_.bBatchStop)
+        queue.nBatchMode = kBatchNone;  // the batch timer sees this and stops
+
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "%3d/%-3d", queue.nCurrent + 1, queue.Count());
+    queue.nextFileCaption = caption;
+    report_.sink.SetNextFileButton(true, true, caption);
+    if (queue.Count() <= 1) report_.sink.SetNextFileButton(false, false, caption);
+}
+
 bool CAnalysisDriver::AnalyseFile(const std::string& path) {
     state_.ansiPath = path;
     state_.renderState = kRenderIdle;

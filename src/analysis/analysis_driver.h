@@ -41,6 +41,9 @@ public:
     void SetExporter(FileExporter* exporter) { exporter_ = exporter; }
     void SetRenderTests(RenderTests* tests) { renderTests_ = tests; }
 
+    // Analyses the queue's current entry, then shows the batch counter on the
+    // next-file button and ends a stop-on-problem batch at a problem file.
+    void AnalyseCurrentFile();
     // Opens and analyses one file; false (after the "File Open Failure"
     // message) when it cannot be opened.
     bool AnalyseFile(const std::string& path);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/container_record.h"
+#include "analysis/file_queue.h"
 #include "report/stream_records.h"
 
 namespace zimra {
@@ -49,6 +50,9 @@ struct AnalysisState {
 
     // Raised by the integrity assessment for a file with a structural problem.
     int bBatchStop = 0;
+
+    // The files to analyse and the batch state; they outlive every file.
+    FileQueue queue;
 
     MediaStream* PresentedAudio(int k) const {
         return k >= 0 && k < presentedAudioCount ? presentedAudio[static_cast<size_t>(k)] : nullptr;

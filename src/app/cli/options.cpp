@@ -5,7 +5,8 @@ namespace zimra {
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     bool onlyFiles = false;
-    for (const std::string& a : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
             o.files.push_back(a);
         } else if (a == "--") {
@@ -14,12 +15,17 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
             o.json = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (ParseExportOption(args, i, o.exportOptions, o.error)) {
+            if (!o.error.empty()) return o;
         } else {
             o.error = "unknown option: " + a;
             return o;
         }
     }
-    if (!o.help && o.files.empty()) o.error = "no files given";
+    if (o.error.empty()) o.error = CheckExportOptions(o.exportOptions);
+    if (o.error.empty() && o.json && o.exportOptions.toStdout)
+        o.error = "--json and --export-stdout both write to standard output";
+    if (!o.help && o.error.empty() && o.files.empty() && !o.exportOptions.save) o.error = "no files given";
     return o;
 }
 
@@ -30,9 +36,12 @@ std::string CliUsage() {
            "  --json         print one JSON array with one object per file\n"
            "  --help, -h     show this help\n"
            "  --             treat every later argument as a file\n"
+           "\n" +
+           ExportOptionsUsage() +
            "\n"
            "Exit status: 0 when every file was analysed, 1 when a file could not be\n"
-           "opened, 2 for a usage error, 3 when the codec data file cannot be loaded.\n";
+           "opened, 2 for a usage error, 3 when the codec data file cannot be loaded,\n"
+           "4 when an export failed (exporting is then switched off).\n";
 }
 
 }  // namespace zimra

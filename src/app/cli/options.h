@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/export_options.h"
+
 namespace zimra {
 
 struct CliOptions {
     bool json = false;
     bool help = false;
     std::vector<std::string> files;
+    CliExportOptions exportOptions;
     std::string error;  // non-empty: a usage error
 };
 
