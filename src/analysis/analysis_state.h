@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/container_record.h"
+#include "report/aspect_convert.h"
 #include "report/stream_records.h"
 
 namespace zimra {
@@ -38,6 +39,10 @@ struct AnalysisState {
     // Codec status of the video and of the selected audio stream.
     int nVideoCodecStatus = 0;
     int nAudioCodecStatus = 0;
+
+    // The conversion advice's input, kept from the last video for the target
+    // buttons.
+    AspectJob aspectJob;
 
     int renderState = kRenderIdle;
     int renderErrorCode = 0;

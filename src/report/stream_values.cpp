@@ -34,6 +34,10 @@ int AudioBitrate(const MediaStream& stream) {
         if (avi.nBitrate1 != 0) return avi.nBitrate1;
         if (avi.nBitrate2 != 0) return avi.nBitrate2;
     }
+    return StatedAudioBitrate(stream);
+}
+
+int StatedAudioBitrate(const MediaStream& stream) {
     for (const AudioSummary& a : stream.Audio)
         if (a.nBitrate1 > 0) return a.nBitrate1;
     const AudioSummary& aac = stream.Audio[kAudioAac];

@@ -20,6 +20,9 @@ std::string_view AudioText(const MediaStream& stream, std::string_view AudioSumm
 
 // The stream's bit rate in kb/s.
 int AudioBitrate(const MediaStream& stream);
+// The same without the preference for the AVI figures of a variable-rate
+// stream: the rate the sources state.
+int StatedAudioBitrate(const MediaStream& stream);
 
 // First non-zero format tag over sources 0..6.
 uint16_t FormatTag(const MediaStream& stream);
