@@ -7,6 +7,7 @@
 
 #include "analysis/recording_sink.h"
 #include "analysis/result_fields.h"
+#include "support/analysis_harness.h"
 
 namespace zimra {
 namespace {
@@ -113,6 +114,30 @@ TEST(AspectSection, TargetButtonShowsItsTarget) {
     }
     EXPECT_FALSE(PressTargetButton(s.job, s.report, 5));
     EXPECT_FALSE(PressTargetButton(s.job, s.report, -1));
+}
+
+// The next file's reset forgets the kept job and the status colours, so the
+// target buttons cannot show the previous file's advice.
+TEST(AspectSection, ResetForgetsThePreviousFile) {
+    test::AnalysisHarness h;
+    AnalysisState& state = h.driver.State();
+    state.aspectJob.dwPeriod = 40000;
+    state.aspectJob.nWidth = 720;
+    state.aspectJob.nHeight = 576;
+    state.aspectJob.dPixelAspect = 1.094;
+    state.aspectJob.bPal = 1;
+    RunAspectCalculator(state.aspectJob, h.driver.GetReport());
+    ASSERT_TRUE(PressTargetButton(state.aspectJob, h.driver.GetReport(), 0));
+    h.sink.SetBoxBackground(Box::CodecStatus, Rgb{255, 255, 192});
+    h.sink.SetBoxBackground(Box::AudioCodecStatus, Rgb{224, 255, 224});
+
+    h.driver.ResetReport(true);
+    EXPECT_EQ(h.sink.targetButtonStates, (std::array<ButtonState, 5>{kD, kD, kD, kD, kD}));
+    EXPECT_EQ(h.sink.LampState(Lamp::Pal), kLampReset);
+    EXPECT_EQ(h.sink.BoxBackground(Box::CodecStatus), std::nullopt);
+    EXPECT_EQ(h.sink.BoxBackground(Box::AudioCodecStatus), std::nullopt);
+    EXPECT_FALSE(PressTargetButton(state.aspectJob, h.driver.GetReport(), 0));
+    EXPECT_EQ(h.sink.BoxText(Box::Resize), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "codecdb/codec_data_file.h"
 #include "platform/process.h"
+#include "report/aspect_presentation.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
                 views[static_cast<size_t>(k)] = {sink.BoxText(Box::Audio), sink.BoxText(Box::AudioCodec),
                                                  sink.BoxText(Box::AudioCodecStatus)};
             }
+            // The conversion target named on the command line, as its button
+            // would show it (disabled for a source that does not qualify).
+            if (options.target >= 0)
+                PressTargetButton(driver.State().aspectJob, driver.GetReport(), options.target);
             report = Capture(path, true, driver, sink, fields);
             report.audioStreams = std::move(views);
         } else {

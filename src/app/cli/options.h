@@ -9,6 +9,7 @@ namespace zimra {
 struct CliOptions {
     bool json = false;
     bool help = false;
+    int target = -1;  // conversion target button to press (0 VCD ... 4 AVI), -1 none
     std::vector<std::string> files;
     std::string error;  // non-empty: a usage error
 };
