@@ -28,6 +28,11 @@ public:
     // Appends as much of `data` as there is room for; returns the count taken.
     size_t Append(Bytes data) {
         size_t n = data.size() < room() ? data.size() : room();
+        if (bytes_.size() + n > bytes_.capacity()) {
+            // Grow geometrically, but never past the cap.
+            size_t want = bytes_.capacity() * 2 > bytes_.size() + n ? bytes_.capacity() * 2 : bytes_.size() + n;
+            bytes_.reserve(want < kStreamBufferSize ? want : kStreamBufferSize);
+        }
         bytes_.insert(bytes_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
         return n;
     }
