@@ -201,6 +201,7 @@ void CAnalysisDriver::ShowAudioStream(int k) {
         report_.SetBox(Box::Audio, "");
         report_.SetBox(Box::AudioCodec, "");
         report_.SetBox(Box::AudioCodecStatus, "");
+        report_.sink.SetBoxBackground(Box::AudioCodecStatus, std::nullopt);
         return;
     }
     state_.selectedAudio = k;
