@@ -13,11 +13,8 @@ namespace zimra {
 
 namespace {
 
-constexpr int kPcmFormatTag = 1;
 constexpr int kCbr = 1, kVbr = 2;
 constexpr std::string_view kWaveFormatPrefix = "WAVE_FORMAT_";
-
-bool IsDvdLpcm(const MediaStream& stream) { return stream.nSubstreamId >= 0xA0 && stream.nSubstreamId <= 0xAF; }
 
 std::string ToLower(std::string_view text) {
     std::string out(text);

@@ -17,7 +17,6 @@ constexpr Rgb kLightRed{255, 192, 192};
 // The codec data file marks formats that need no codec with a vendor text
 // beginning with this.
 constexpr char kNoCodecMark = '*';
-constexpr int kPcmFormatTag = 1;
 
 int InstalledStatus(bool installed) { return installed ? kCodecStatusInstalled : kCodecStatusNotInstalled; }
 

@@ -60,7 +60,7 @@ int PrimaryAudioKind(const MediaStream& stream) {
 }
 
 bool IsAudioStream(const MediaStream& stream) {
-    if (stream.nSubstreamId >= 0xA0 && stream.nSubstreamId <= 0xAF) return true;
+    if (IsDvdLpcm(stream)) return true;
     for (const AudioSummary& a : stream.Audio)
         if (a.nSourceKind >= 1) return true;
     return false;

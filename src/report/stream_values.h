@@ -32,6 +32,12 @@ int PrimaryAudioKind(const MediaStream& stream);
 
 bool IsAudioStream(const MediaStream& stream);
 
+// A DVD linear-PCM substream (0xA0 to 0xAF), whose frames are not read.
+inline bool IsDvdLpcm(const MediaStream& stream) { return stream.nSubstreamId >= 0xA0 && stream.nSubstreamId <= 0xAF; }
+
+// The format tag of PCM audio.
+inline constexpr uint16_t kPcmFormatTag = 1;
+
 struct AudioSpan {
     int status = 0;   // 0 measured, 1 starts inside the first frame, 2 outside the counted frames
     double ms = 0.0;
