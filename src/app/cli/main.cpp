@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     settings.UseCodecInfo = 0;
 
     CCodecDataFile codecs;
-    if (!codecs.LoadCodecDataFile(messages, programDir)) return 3;
+    if (!codecs.LoadCodecDataFile(messages, programDir)) {
+        ShowCodecDataFileFatal(messages);
+        return 3;
+    }
 
     RecordingSink sink;
     CResultFieldTable fields;
