@@ -155,7 +155,7 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         ShowUserData(state_, report_);
     }
 
-    PresentationContext ctx{state_, report_, &reader, codecs_, settings_};
+    PresentationContext ctx{state_, report_, &reader, codecs_, settings_, chains_};
     if ((c.nContainerType == kContainerAvi || c.nContainerType == kContainerMpeg) && c.nVideoCount > 0) {
         PresentVideo(ctx);
         PresentVideoCodec(ctx);
@@ -219,6 +219,7 @@ void CAnalysisDriver::ShowAudioStream(int k) {
         report_.SetBox(Box::Audio, "");
         report_.SetBox(Box::AudioCodec, "");
         report_.SetBox(Box::AudioCodecStatus, "");
+        report_.sink.SetBoxBackground(Box::AudioCodecStatus, std::nullopt);
         return;
     }
     state_.selectedAudio = k;
@@ -226,7 +227,7 @@ void CAnalysisDriver::ShowAudioStream(int k) {
         if (i == k) report_.sink.SetAudioButton(i, ButtonState::Selected);
         else if (state_.PresentedAudio(i)) report_.sink.SetAudioButton(i, ButtonState::Available);
     }
-    PresentationContext ctx{state_, report_, nullptr, codecs_, settings_};
+    PresentationContext ctx{state_, report_, nullptr, codecs_, settings_, chains_};
     PresentAudioInfo(ctx, *stream, k);
     PresentAudioCodec(ctx, *stream, k);
 }
@@ -240,7 +241,10 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     state_.nVideoCodecStatus = 0;
     state_.nAudioCodecStatus = 0;
     report_.fields.Clear();
-    for (int b = static_cast<int>(Box::CodecType); b < kBoxCount; ++b) sink.SetBox(static_cast<Box>(b), "");
+    for (int b = static_cast<int>(Box::CodecType); b < kBoxCount; ++b) {
+        sink.SetBox(static_cast<Box>(b), "");
+        sink.SetBoxBackground(static_cast<Box>(b), std::nullopt);
+    }
     for (int p = 0; p < kPaneCount; ++p) sink.ClearPane(static_cast<Pane>(p));
     for (int i = 0; i < kAudioButtonCount; ++i) sink.SetAudioButton(i, ButtonState::Disabled);
     for (int i = 0; i < kRenderButtonCount; ++i) sink.SetRenderButton(i, false);
@@ -258,6 +262,7 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     state_.video->Clear();
     state_.cdxaPayloadPos = 0;
     state_.cdxaPayloadSize = 0;
+    state_.aspectJob = AspectJob{};
     state_.bLastStrhAudio = 0;
     state_.bLastStrhRecorded = 0;
     state_.bBatchStop = 0;

@@ -8,6 +8,7 @@
 
 #include "analysis/container_record.h"
 #include "analysis/file_queue.h"
+#include "report/aspect_convert.h"
 #include "report/stream_records.h"
 
 namespace zimra {
@@ -39,6 +40,10 @@ struct AnalysisState {
     // Codec status of the video and of the selected audio stream.
     int nVideoCodecStatus = 0;
     int nAudioCodecStatus = 0;
+
+    // The conversion advice's input, kept from the last video for the target
+    // buttons.
+    AspectJob aspectJob;
 
     int renderState = kRenderIdle;
     int renderErrorCode = 0;

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
+#include "report/aspect_presentation.h"
 
 namespace {
 
@@ -153,6 +154,10 @@ int main(int argc, char** argv) {
                 views[static_cast<size_t>(k)] = {sink.BoxText(Box::Audio), sink.BoxText(Box::AudioCodec),
                                                  sink.BoxText(Box::AudioCodecStatus)};
             }
+            // The conversion target named on the command line, as its button
+            // would show it (disabled for a source that does not qualify).
+            if (options.target >= 0)
+                PressTargetButton(driver.State().aspectJob, driver.GetReport(), options.target);
             report = Capture(path, true, driver, sink, fields);
             report.audioStreams = std::move(views);
         } else {

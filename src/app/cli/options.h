@@ -11,6 +11,7 @@ namespace zimra {
 struct CliOptions {
     bool json = false;
     bool help = false;
+    int target = -1;  // conversion target button to press (0 VCD ... 4 AVI), -1 none
     std::vector<std::string> files;
     CliExportOptions exportOptions;
     std::string error;  // non-empty: a usage error
