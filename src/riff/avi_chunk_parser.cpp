@@ -76,7 +76,7 @@ Bytes CAviChunkParser::ChunkData(const RiffLeaf& leaf, size_t maxBytes) const {
     return reader_.At(start, static_cast<size_t>(n), true);
 }
 
-void CAviChunkParser::OnLeaf(const RiffLeaf& leaf) {
+void CAviChunkParser::ParseAviChunk(const RiffLeaf& leaf) {
     const std::string_view path = leaf.path;
     ContainerRecord& c = state_.container;
 

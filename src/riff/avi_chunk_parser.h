@@ -28,7 +28,9 @@ public:
     // The walk fills the analysis state; slots 0 to 3 must hold streams.
     CAviChunkParser(CMediaFileReader& reader, AnalysisState& state, Report& report);
 
-    void OnLeaf(const RiffLeaf& leaf) override;
+    void OnLeaf(const RiffLeaf& leaf) override { ParseAviChunk(leaf); }
+    // Decides by the leaf's path what the chunk is and takes what it holds.
+    void ParseAviChunk(const RiffLeaf& leaf);
 
     bool MovieDataSeen() const { return movieDataSeen_; }
     bool LegacyIndexSeen() const { return legacyIndexSeen_; }

@@ -40,9 +40,9 @@ std::string_view Chars(Bytes b, size_t offset) {
     return std::string_view(reinterpret_cast<const char*>(b.data()) + offset, 4);
 }
 
-class TreeWalk {
+class CRiffWalker {
 public:
-    TreeWalk(CMediaFileReader& reader, RiffLeafVisitor& visitor) : reader_(reader), visitor_(visitor) {}
+    CRiffWalker(CMediaFileReader& reader, RiffLeafVisitor& visitor) : reader_(reader), visitor_(visitor) {}
 
     RiffTreeResult Run() {
         if (!Header(0, kChunkHeaderBytes, false).empty())
@@ -124,7 +124,7 @@ void CopyText(char* destination, size_t capacity, std::string_view text) {
 }  // namespace
 
 RiffTreeResult WalkRiffTree(CMediaFileReader& reader, RiffLeafVisitor& visitor) {
-    return TreeWalk(reader, visitor).Run();
+    return CRiffWalker(reader, visitor).Run();
 }
 
 uint64_t TrailingRiffEnd(CMediaFileReader& reader, uint32_t riffSize) {

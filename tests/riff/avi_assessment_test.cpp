@@ -313,6 +313,18 @@ TEST(CheckAviIntegrity, ImpossibleSizesInTheHeaderAndInTheMovieData) {
     EXPECT_EQ(m.state().bBatchStop, 0);
 }
 
+TEST(CheckAviIntegrity, HeaderWithoutMovieData) {
+    AviSpec spec = PlainAvi();
+    ByteVec file = Riff("AVI ", {List("hdrl", {Chunk("avih", Avih(spec.avih)),
+                                               List("strl", {Chunk("strh", Strh(spec.streams[0].strh)),
+                                                             Chunk("strf", spec.streams[0].strf)})})});
+    AnalysedFile f(file);
+    EXPECT_EQ(f.container().nWalkResult, 1);
+    EXPECT_EQ(f.container().bMoviData, 0);
+    EXPECT_EQ(f.container().nPayloadBytes, 0u);
+    EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "File Length Correct"}));
+}
+
 TEST(CheckAviIntegrity, BytesAfterTheLastChunk) {
     ByteVec file = BuildAvi(PlainAvi());
     ByteVec tail = {'T', 'A', 'I', 'L', 1, 2, 3};

@@ -203,6 +203,17 @@ TEST(RiffWalk, ZeroSizedChunksAdvanceByTheirHeader) {
     EXPECT_EQ(run.leaves.visits.back().position, 12u + 8 * 999);
 }
 
+TEST(RiffWalk, ChunkCountIsBounded) {
+    // More empty chunks than any file holds, each only its header.
+    const uint64_t count = kMaxChunkVisits + 10;
+    ByteVec file = LeBytes().fourcc("RIFF").u32(static_cast<uint32_t>(4 + 8 * count)).fourcc("AVI ").zeros(8 * count);
+    WalkedFile w(file);
+    EXPECT_EQ(w.result, 0);
+    // The root is the first chunk visited.
+    EXPECT_EQ(w.container().dwStopPos, 12 + 8 * (kMaxChunkVisits - 1));
+    EXPECT_STREQ(w.container().szStopPath, "/RIFF:AVI ");
+}
+
 TEST(RiffWalk, UnknownSizesRunToTheEndOfTheData) {
     // Written by a program that could not seek back: both sizes 0xFFFFFFFF.
     ByteVec file = LeBytes().fourcc("RIFF").u32(0xFFFFFFFF).fourcc("WAVE")
@@ -266,21 +277,33 @@ TEST(RiffWalk, TrailingEndToleratesAMissingFinalPadByte) {
 }
 
 TEST(RiffWalk, MovieDataIsWalkedOnlyWithinTheHead) {
-    // About 3 MiB of movie data in 20,000-byte chunks.
+    // About 3 MiB of movie data in 20,000-byte chunks, video and audio in turn.
     AviSpec spec = SmallAvi();
     spec.movi.clear();
     for (int i = 0; i < 160; ++i) spec.movi.push_back(DataChunk(i % 2, i % 2 ? "wb" : "dc", 20000, 0));
     ByteVec file = BuildAvi(spec);
+    const uint64_t first = FindId(file, "00dc");
+    const uint64_t step = 20008;
+    // Chunks whose header lies within the head: k = 0 .. walked - 1.
+    const uint64_t walked = (CMediaFileReader::kHeadSize - 8 - first) / step + 1;
+
     TreeWalkRun run = Walk(file);
     EXPECT_EQ(run.tree.result, 1);
     uint64_t lastMovie = 0;
     for (const Visit& v : run.leaves.visits)
         if (v.inMovie) lastMovie = v.position;
-    EXPECT_LE(lastMovie + 8, CMediaFileReader::kHeadSize);
-    EXPECT_GT(lastMovie + 20008 + 8, CMediaFileReader::kHeadSize);
+    EXPECT_EQ(lastMovie, first + (walked - 1) * step);
     // The legacy index after the movie data is still found.
     EXPECT_EQ(run.leaves.visits.back().path, "/RIFF:AVI /idx1");
     EXPECT_EQ(run.trailingEnd, file.size());
+
+    // Gathering reads a chunk that reaches past the head in full, and the
+    // walk still goes no further.
+    WalkedFile w(file);
+    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.video().dwDataLen(), 20000 * ((walked + 1) / 2));
+    EXPECT_EQ(w.slot(0).dwDataLen(), 20000 * (walked / 2));
+    EXPECT_EQ(w.container().bIdx1, 1);
 }
 
 TEST(RiffWalk, EmptyAndTinyFilesWalkNothing) {
