@@ -19,7 +19,11 @@ std::string_view ChunkText(Bytes data) {
 }
 
 void AddTagLine(Report& report, std::string_view id, std::string_view text) {
-    report.AddLine(Pane::Tags, "[" + DisplayText(id) + "]\t" + DisplayText(text));
+    std::string line = "[";
+    line += DisplayText(id);
+    line += "]\t";
+    line += DisplayText(text);
+    report.AddLine(Pane::Tags, line);
 }
 
 std::optional<TextRun> FindTextRun(Bytes data) {

@@ -28,10 +28,12 @@ using namespace zimra;
 class StderrMessages : public MessageSink {
 public:
     void Show(std::string_view caption, std::string_view text, MessageIcon) override {
-        std::string flat(text);
-        for (size_t p; (p = flat.find("\n\n")) != std::string::npos;) flat.replace(p, 2, " ");
-        for (char& c : flat)
-            if (c == '\n') c = ' ';
+        // One line per message: a run of line breaks becomes one blank.
+        std::string flat;
+        for (char c : text) {
+            if (c != '\n') flat += c;
+            else if (flat.empty() || flat.back() != ' ') flat += ' ';
+        }
         std::cerr << caption << ": " << flat << "\n";
         ++count;
     }
