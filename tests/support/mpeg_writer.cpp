@@ -57,7 +57,7 @@ void Timestamp(BitWriter& w, unsigned prefix, uint64_t t, bool breakLastMarker) 
 
 }  // namespace
 
-ByteVector PackHeader(const PackSpec& s) {
+ByteVector PackHeaderBytes(const PackSpec& s) {
     BitWriter w;
     StartCode(w, 0xBA);
     if (s.mpeg2) {
@@ -90,7 +90,7 @@ ByteVector PackHeader(const PackSpec& s) {
     return w.Take();
 }
 
-ByteVector SystemHeader(const SystemHeaderSpec& s) {
+ByteVector SystemHeaderBytes(const SystemHeaderSpec& s) {
     BitWriter w;
     StartCode(w, 0xBB);
     w.Put(6 + 3 * s.streams.size(), 16);
@@ -177,18 +177,23 @@ ByteVector ProgramStream(const MuxSpec& spec) {
         if (chosen == spec.streams.size()) break;
         next = chosen + 1;
 
-        ByteVector bytes = PackHeader({spec.mpeg2, pack * spec.scrStep, spec.muxRate, 0, false});
+        ByteVector bytes = PackHeaderBytes({spec.mpeg2, spec.scrStart + pack * spec.scrStep, spec.muxRate, 0, false});
         if (pack == 0 && spec.systemHeader) {
             SystemHeaderSpec sys;
             sys.fixed = spec.fixed;
             sys.rateBound = spec.muxRate;
-            Append(bytes, SystemHeader(sys));
+            Append(bytes, SystemHeaderBytes(sys));
         }
         const MuxStream& stream = spec.streams[chosen];
         const bool noHeader = stream.streamId == 0xBF || (spec.mpeg2 && (stream.streamId == 0xBE || stream.streamId == 0xBC));
-        size_t overhead = 6 + (noHeader ? 0 : (spec.mpeg2 ? 3 : 1)) + (stream.substreamId ? 7 : 0);
+        size_t substreamHeader = 0;
+        if (stream.substreamId) substreamHeader = *stream.substreamId >= 0xA0 && *stream.substreamId <= 0xAF ? 7 : 4;
+        size_t overhead = 6 + (noHeader ? 0 : (spec.mpeg2 ? 3 : 1)) + substreamHeader;
         size_t room = spec.packSize > bytes.size() + overhead ? spec.packSize - bytes.size() - overhead : 1;
         size_t n = std::min(room, stream.data.size() - sent[chosen]);
+        // A padding packet needs room for its own header.
+        constexpr size_t kMinPadding = 8;
+        if (spec.padPacks && room - n > 0 && room - n < kMinPadding) n = room > kMinPadding ? room - kMinPadding : 0;
         ByteVector chunk(stream.data.begin() + static_cast<std::ptrdiff_t>(sent[chosen]),
                          stream.data.begin() + static_cast<std::ptrdiff_t>(sent[chosen] + n));
         sent[chosen] += n;
@@ -198,9 +203,47 @@ ByteVector ProgramStream(const MuxSpec& spec) {
         pes.mpeg2 = spec.mpeg2;
         pes.noHeader = noHeader;
         Append(bytes, PesPacket(pes, chunk));
+        if (spec.padPacks && bytes.size() + kMinPadding <= spec.packSize) {
+            PesSpec pad;
+            pad.streamId = 0xBE;
+            pad.mpeg2 = spec.mpeg2;
+            pad.noHeader = spec.mpeg2;
+            size_t gap = spec.packSize - bytes.size();
+            Append(bytes, PesPacket(pad, ByteVector(gap - (spec.mpeg2 ? 6 : 7), 0xFF)));
+        }
         Append(out, bytes);
     }
     if (spec.programEnd) Append(out, {0, 0, 1, 0xB9});
+    return out;
+}
+
+ByteVector CdxaFile(const ByteVector& track) {
+    constexpr size_t kSector = 2352;
+    size_t sectors = (track.size() + kForm2UserBytes - 1) / kForm2UserBytes;
+    ByteVector data(sectors * kSector, 0);
+    for (size_t s = 0; s < sectors; ++s) {
+        uint8_t* sector = data.data() + s * kSector;
+        sector[0] = 0;
+        std::fill(sector + 1, sector + 11, 0xFF);
+        sector[11] = 0;
+        sector[15] = 2;                                   // mode 2
+        sector[18] = sector[22] = 0x64;                   // Form 2, real-time video
+        size_t from = s * kForm2UserBytes;
+        size_t n = std::min(kForm2UserBytes, track.size() - from);
+        std::copy_n(track.begin() + static_cast<std::ptrdiff_t>(from), n, sector + 24);
+    }
+    auto le32 = [](uint32_t v) {
+        return ByteVector{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    ByteVector fmt = {0, 0, 0, 0, 0x11, 0x15, 'X', 'A', 1, 0, 0, 0, 0, 0, 0, 0};
+    ByteVector out = {'R', 'I', 'F', 'F'};
+    Append(out, le32(static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size())));
+    Append(out, {'C', 'D', 'X', 'A', 'f', 'm', 't', ' '});
+    Append(out, le32(static_cast<uint32_t>(fmt.size())));
+    Append(out, fmt);
+    Append(out, {'d', 'a', 't', 'a'});
+    Append(out, le32(static_cast<uint32_t>(data.size())));
+    Append(out, data);
     return out;
 }
 

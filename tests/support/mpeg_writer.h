@@ -46,7 +46,7 @@ struct PackSpec {
     int stuffing = 0;          // MPEG-2 pack stuffing bytes (0-7)
     bool breakMarker = false;  // clear one marker bit
 };
-ByteVector PackHeader(const PackSpec& spec);
+ByteVector PackHeaderBytes(const PackSpec& spec);
 
 struct SystemHeaderSpec {
     uint32_t rateBound = 25'200;
@@ -56,18 +56,18 @@ struct SystemHeaderSpec {
     bool breakMarker = false;
     std::vector<uint8_t> streams = {0xE0, 0xC0};
 };
-ByteVector SystemHeader(const SystemHeaderSpec& spec);
+ByteVector SystemHeaderBytes(const SystemHeaderSpec& spec);
 
 struct PesSpec {
     uint8_t streamId = 0xE0;
     bool mpeg2 = true;
-    std::optional<uint64_t> pts;
-    std::optional<uint64_t> dts;      // only with a PTS
+    std::optional<uint64_t> pts{};
+    std::optional<uint64_t> dts{};    // only with a PTS
     int stuffing = 0;                 // MPEG-1 stuffing bytes, or MPEG-2 header stuffing
     bool stdBuffer = false;           // MPEG-1 STD buffer field
     bool noHeader = false;            // data right after the length (padding, private stream 2)
     bool breakMarker = false;         // clear the last PTS marker bit
-    std::optional<int> declaredLength;  // overrides the packet length field
+    std::optional<int> declaredLength{};  // overrides the packet length field
 };
 ByteVector PesPacket(const PesSpec& spec, const ByteVector& payload);
 
@@ -77,22 +77,31 @@ ByteVector SubstreamPayload(uint8_t substreamId, const ByteVector& data);
 
 struct MuxStream {
     uint8_t streamId = 0xE0;
-    std::optional<uint8_t> substreamId;  // private stream 1
-    ByteVector data;
+    std::optional<uint8_t> substreamId{};  // private stream 1
+    ByteVector data{};
 };
 
 struct MuxSpec {
     bool mpeg2 = true;
     size_t packSize = 2048;
     uint32_t muxRate = 25'200;
-    uint64_t scrStep = 1'800;  // per pack, 90 kHz
+    uint64_t scrStart = 0;     // 90 kHz
+    uint64_t scrStep = 1'800;  // per pack
     bool systemHeader = true;
     bool fixed = false;
     bool programEnd = true;
-    std::vector<MuxStream> streams;
+    bool padPacks = false;  // fill every pack to packSize with a padding packet
+    std::vector<MuxStream> streams{};
 };
 // Packs of at most packSize bytes, one packet each, the streams taking turns.
 ByteVector ProgramStream(const MuxSpec& spec);
+
+// A RIFF CDXA file (a Video CD track copied from the disc): the track laid
+// out in raw 2,352-byte Form 2 sectors of 2,324 user bytes each. The data
+// chunk's payload begins at kCdxaPayloadPos.
+inline constexpr size_t kCdxaPayloadPos = 44;
+inline constexpr size_t kForm2UserBytes = 2324;
+ByteVector CdxaFile(const ByteVector& track);
 
 // --- MPEG-1/2 video ---------------------------------------------------------
 
@@ -139,9 +148,9 @@ ByteVector SequenceEnd();
 
 struct VideoStreamSpec {
     SequenceSpec sequence;
-    std::optional<SequenceExtensionSpec> extension;  // MPEG-2 when set
+    std::optional<SequenceExtensionSpec> extension{};  // MPEG-2 when set
     bool displayExtension = false;
-    std::string userData;                 // a user data block after the sequence header when not empty
+    std::string userData{};                // a user data block after the sequence header when not empty
     std::vector<GopSpec> gops = {GopSpec{}};
     // Pictures of each group; without an extension no coding extension is written.
     std::vector<PictureCodingSpec> pictures = {PictureCodingSpec{}};
