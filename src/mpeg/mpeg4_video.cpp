@@ -155,8 +155,9 @@ unsigned BitsFor(uint32_t value) {
 }
 
 bool IsKnownVerid(int verid) {
-    // ISO/IEC 14496-2 defines 1 and 2 and, in later editions, 4 and 5; the
-    // others are reserved.
+    // Versions 1 and 2 of ISO/IEC 14496-2, and 4 and 5 of its later
+    // amendments (libavcodec writes 5 for its advanced simple streams); the
+    // other values are reserved.
     return verid == 1 || verid == 2 || verid == 4 || verid == 5;
 }
 

@@ -49,12 +49,12 @@ public:
 
 private:
     void ScanStartCodes(Bytes data);
-    int64_t Dispatch(Bytes data, size_t p);
+    int64_t DispatchStartCode(Bytes data, size_t p);
     int64_t VideoHeader(Bytes at);
     int64_t Pack(Bytes at, size_t p);
     int64_t VideoPacket(Bytes at);
     int64_t OtherPacket(Bytes at);
-    MediaStream* Slot(const SlotChoice& choice, int streamId);
+    MediaStream* StreamSlot(const SlotChoice& choice, int streamId);
     void ResetStreams();
     void TestStreamAudio(MediaStream& stream);
     void ScanElementaryAudio();
@@ -141,12 +141,12 @@ void MpegDemux::ScanStartCodes(Bytes data) {
         } else {
             break;
         }
-        status = Dispatch(data, p);
+        status = DispatchStartCode(data, p);
         if (status == 0) status = kBadPacket;  // nothing consumed: never stand still
     }
 }
 
-int64_t MpegDemux::Dispatch(Bytes data, size_t p) {
+int64_t MpegDemux::DispatchStartCode(Bytes data, size_t p) {
     if (p >= data.size()) return kNothingMore;
     const Bytes at = data.subspan(p);
     const std::optional<uint8_t> code = StartCodeAt(at, 0);
@@ -241,7 +241,7 @@ int64_t MpegDemux::OtherPacket(Bytes at) {
     if (payload.length > 0 && payload.offset < at.size()) first = at[payload.offset];
     std::optional<SlotChoice> choice = SlotFor(id, first);
     if (choice) {
-        if (MediaStream* s = Slot(*choice, id)) {
+        if (MediaStream* s = StreamSlot(*choice, id)) {
             size_t skip = std::min(choice->headerBytes, payload.length);
             AppendPayload(s->data, at, payload.offset + skip, payload.length - skip);
         }
@@ -249,7 +249,7 @@ int64_t MpegDemux::OtherPacket(Bytes at) {
     return static_cast<int64_t>(payload.packetLength);
 }
 
-MediaStream* MpegDemux::Slot(const SlotChoice& choice, int streamId) {
+MediaStream* MpegDemux::StreamSlot(const SlotChoice& choice, int streamId) {
     if (choice.slot < 0 || choice.slot >= kStreamSlotCount) return nullptr;
     std::unique_ptr<MediaStream>& slot = state_.slots[static_cast<size_t>(choice.slot)];
     if (!slot) {
