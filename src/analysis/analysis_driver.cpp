@@ -41,6 +41,24 @@ CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CA
                                  const CCodecDataFile& codecs, MessageSink& messages)
     : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages) {}
 
+void CAnalysisDriver::AnalyseCurrentFile() {
+    FileQueue& queue = state_.queue;
+    const std::string* entry = queue.Current();
+    if (!entry) return;
+    // A copy: nothing the analysis does may change the path under it.
+    const std::string path = *entry;
+    AnalyseFile(path);
+
+    if (state_.bFileOpened && queue.nBatchMode == kBatchStopOnProblem && state_.bBatchStop)
+        queue.nBatchMode = kBatchNone;  // the batch timer sees this and stops
+
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "%3d/%-3d", queue.nCurrent + 1, queue.Count());
+    queue.nextFileCaption = caption;
+    report_.sink.SetNextFileButton(true, true, caption);
+    if (queue.Count() <= 1) report_.sink.SetNextFileButton(false, false, caption);
+}
+
 bool CAnalysisDriver::AnalyseFile(const std::string& path) {
     state_.ansiPath = path;
     state_.renderState = kRenderIdle;
@@ -137,7 +155,7 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         ShowUserData(state_, report_);
     }
 
-    PresentationContext ctx{state_, report_, &reader, codecs_, settings_};
+    PresentationContext ctx{state_, report_, &reader, codecs_, settings_, chains_};
     if ((c.nContainerType == kContainerAvi || c.nContainerType == kContainerMpeg) && c.nVideoCount > 0) {
         PresentVideo(ctx);
         PresentVideoCodec(ctx);
@@ -201,6 +219,7 @@ void CAnalysisDriver::ShowAudioStream(int k) {
         report_.SetBox(Box::Audio, "");
         report_.SetBox(Box::AudioCodec, "");
         report_.SetBox(Box::AudioCodecStatus, "");
+        report_.sink.SetBoxBackground(Box::AudioCodecStatus, std::nullopt);
         return;
     }
     state_.selectedAudio = k;
@@ -208,7 +227,7 @@ void CAnalysisDriver::ShowAudioStream(int k) {
         if (i == k) report_.sink.SetAudioButton(i, ButtonState::Selected);
         else if (state_.PresentedAudio(i)) report_.sink.SetAudioButton(i, ButtonState::Available);
     }
-    PresentationContext ctx{state_, report_, nullptr, codecs_, settings_};
+    PresentationContext ctx{state_, report_, nullptr, codecs_, settings_, chains_};
     PresentAudioInfo(ctx, *stream, k);
     PresentAudioCodec(ctx, *stream, k);
 }
@@ -222,7 +241,10 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     state_.nVideoCodecStatus = 0;
     state_.nAudioCodecStatus = 0;
     report_.fields.Clear();
-    for (int b = static_cast<int>(Box::CodecType); b < kBoxCount; ++b) sink.SetBox(static_cast<Box>(b), "");
+    for (int b = static_cast<int>(Box::CodecType); b < kBoxCount; ++b) {
+        sink.SetBox(static_cast<Box>(b), "");
+        sink.SetBoxBackground(static_cast<Box>(b), std::nullopt);
+    }
     for (int p = 0; p < kPaneCount; ++p) sink.ClearPane(static_cast<Pane>(p));
     for (int i = 0; i < kAudioButtonCount; ++i) sink.SetAudioButton(i, ButtonState::Disabled);
     for (int i = 0; i < kRenderButtonCount; ++i) sink.SetRenderButton(i, false);
@@ -240,6 +262,7 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     state_.video->Clear();
     state_.cdxaPayloadPos = 0;
     state_.cdxaPayloadSize = 0;
+    state_.aspectJob = AspectJob{};
     state_.bLastStrhAudio = 0;
     state_.bLastStrhRecorded = 0;
     state_.bBatchStop = 0;

@@ -14,6 +14,7 @@ namespace zimra {
 class CMediaFileReader;
 class CCodecDataFile;
 class CAppSettings;
+class CodecChainSearch;
 
 // Writes the export of the file just analysed.
 class FileExporter {
@@ -40,7 +41,13 @@ public:
 
     void SetExporter(FileExporter* exporter) { exporter_ = exporter; }
     void SetRenderTests(RenderTests* tests) { renderTests_ = tests; }
+    // The codec inventory's chain search for the codec status; none until the
+    // inventory exists.
+    void SetCodecChainSearch(CodecChainSearch* chains) { chains_ = chains; }
 
+    // Analyses the queue's current entry, then shows the batch counter on the
+    // next-file button and ends a stop-on-problem batch at a problem file.
+    void AnalyseCurrentFile();
     // Opens and analyses one file; false (after the "File Open Failure"
     // message) when it cannot be opened.
     bool AnalyseFile(const std::string& path);
@@ -66,6 +73,7 @@ private:
     MessageSink& messages_;
     FileExporter* exporter_ = nullptr;
     RenderTests* renderTests_ = nullptr;
+    CodecChainSearch* chains_ = nullptr;
 };
 
 }  // namespace zimra

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "analysis/container_record.h"
+#include "analysis/file_queue.h"
+#include "report/aspect_convert.h"
 #include "report/stream_records.h"
 
 namespace zimra {
@@ -39,6 +41,10 @@ struct AnalysisState {
     int nVideoCodecStatus = 0;
     int nAudioCodecStatus = 0;
 
+    // The conversion advice's input, kept from the last video for the target
+    // buttons.
+    AspectJob aspectJob;
+
     int renderState = kRenderIdle;
     int renderErrorCode = 0;
     int bExportPending = 0;
@@ -49,6 +55,9 @@ struct AnalysisState {
 
     // Raised by the integrity assessment for a file with a structural problem.
     int bBatchStop = 0;
+
+    // The files to analyse and the batch state; they outlive every file.
+    FileQueue queue;
 
     MediaStream* PresentedAudio(int k) const {
         return k >= 0 && k < presentedAudioCount ? presentedAudio[static_cast<size_t>(k)] : nullptr;

@@ -32,6 +32,9 @@ struct ContainerRecord {
     uint32_t dwOdmlFrames = 0;
     int nSegment = 0;
     int bRecList = 0;
+    // End of the furthest OpenDML standard index chunk named by the super
+    // indexes (checked against the file), 0 when there is none.
+    uint64_t qwIndexEnd = 0;
 
     // MPEG multiplex facts.
     int nMpegType = 0;

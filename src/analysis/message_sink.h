@@ -7,7 +7,7 @@
 
 namespace zimra {
 
-enum class MessageIcon { Warning, Stop };
+enum class MessageIcon { Warning, Stop, Information };
 
 class MessageSink {
 public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,15 @@ public:
         if (index >= 0 && index < kRenderButtonCount) renderButtons[static_cast<size_t>(index)] = enabled;
     }
     void SetTargetButton(int index, bool enabled) override {
-        if (index >= 0 && index < kTargetButtonCount) targetButtons[static_cast<size_t>(index)] = enabled;
+        SetTargetButtonState(index, enabled ? ButtonState::Available : ButtonState::Disabled);
+    }
+    void SetTargetButtonState(int index, ButtonState state) override {
+        if (index < 0 || index >= kTargetButtonCount) return;
+        targetButtons[static_cast<size_t>(index)] = state != ButtonState::Disabled;
+        targetButtonStates[static_cast<size_t>(index)] = state;
+    }
+    void SetBoxBackground(Box box, std::optional<Rgb> color) override {
+        boxBackgrounds[static_cast<size_t>(box)] = color;
     }
     void SetTitle(std::string_view text) override { title = text; }
     void SetNextFileButton(bool enabled, bool pressed, std::string_view caption) override {
@@ -44,6 +53,7 @@ public:
     const std::vector<ReportLine>& Lines(Pane pane) const { return panes[static_cast<size_t>(pane)]; }
     const std::string& BoxText(Box box) const { return boxes[static_cast<size_t>(box)]; }
     int LampState(Lamp lamp) const { return lamps[static_cast<size_t>(lamp)]; }
+    std::optional<Rgb> BoxBackground(Box box) const { return boxBackgrounds[static_cast<size_t>(box)]; }
 
     std::array<std::vector<ReportLine>, kPaneCount> panes;
     std::array<std::string, kBoxCount> boxes;
@@ -51,6 +61,8 @@ public:
     std::array<ButtonState, kAudioButtonCount> audioButtons{};
     std::array<bool, kRenderButtonCount> renderButtons{};
     std::array<bool, kTargetButtonCount> targetButtons{};
+    std::array<ButtonState, kTargetButtonCount> targetButtonStates{};
+    std::array<std::optional<Rgb>, kBoxCount> boxBackgrounds{};
     std::string title;
     bool nextFileEnabled = false;
     bool nextFilePressed = false;

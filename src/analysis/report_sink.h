@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace zimra {
@@ -17,6 +18,11 @@ inline constexpr std::array<ToneColor, 3> kToneColors = {{
     {4, 224, 255, 224},  // good
     {5, 255, 225, 225},  // bad
 }};
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
 
 enum class Pane { Container, Tags, Render };
 inline constexpr int kPaneCount = 3;
@@ -55,6 +61,13 @@ public:
     virtual void SetAudioButton(int index, ButtonState state) = 0;
     virtual void SetRenderButton(int index, bool enabled) = 0;
     virtual void SetTargetButton(int index, bool enabled) = 0;
+    // A target button's full state: Selected is the highlighted target,
+    // Available a plain enabled one.
+    virtual void SetTargetButtonState(int index, ButtonState state) {
+        SetTargetButton(index, state != ButtonState::Disabled);
+    }
+    // A box's background colour; none gives the box its plain look.
+    virtual void SetBoxBackground(Box, std::optional<Rgb>) {}
     virtual void SetTitle(std::string_view title) = 0;
     virtual void SetNextFileButton(bool enabled, bool pressed, std::string_view caption) = 0;
 };

@@ -1,9 +1,25 @@
 #include "app/settings.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 namespace zimra {
+
+std::string CutSettingsText(std::string text) {
+    if (text.size() <= kSettingsTextMax) return text;
+    auto isContinuation = [&](size_t i) { return (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80; };
+    size_t cut = kSettingsTextMax;
+    if (isContinuation(cut)) {
+        // The first byte cut off continues a character: cut before that
+        // character's lead byte (a UTF-8 character has at most three
+        // continuation bytes).
+        size_t lead = cut;
+        while (lead > 0 && cut - lead < 3 && isContinuation(lead)) --lead;
+        if (static_cast<uint8_t>(text[lead]) >= 0xC0) cut = lead;
+    }
+    text.resize(cut);
+    return text;
+}
 
 namespace {
 
@@ -14,9 +30,7 @@ int ReadInt(ProfileStore& store, std::string_view name, int fallback) {
 
 std::string ReadText(ProfileStore& store, std::string_view name, std::string fallback) {
     std::optional<std::string> v = store.GetString(name);
-    std::string text = v ? *v : std::move(fallback);
-    if (text.size() > kSettingsTextMax) text.resize(kSettingsTextMax);
-    return text;
+    return CutSettingsText(v ? *v : std::move(fallback));
 }
 
 }  // namespace
@@ -55,6 +69,7 @@ bool CAppSettings::SaveSettings(bool writeExportEnabled) {
 bool CAppSettings::SaveSettings(ProfileStore& store, bool writeExportEnabled) {
     if (bRegistryCleared) return true;
     auto u = [](int v) { return static_cast<uint32_t>(v); };
+    store.BeginWrites();
     bool ok = true;
     ok &= store.WriteInt("ExportMode", u(ExportMode));
     ok &= store.WriteInt("ExportFormatSrc", u(ExportFormatSrc));
@@ -67,22 +82,34 @@ bool CAppSettings::SaveSettings(ProfileStore& store, bool writeExportEnabled) {
     ok &= store.WriteInt("SaveWindowSize", u(SaveWindowSize));
     ok &= store.WriteInt("StaticLogo", u(StaticLogo));
     ok &= store.WriteInt("MonochromeBackground", u(MonochromeBackground));
-    ok &= store.WriteString("ExportFile", ExportFile);
-    ok &= store.WriteString("ExportPath", ExportPath);
-    ok &= store.WriteString("LastMediaFile", LastMediaFile);
-    ok &= store.WriteString("ExportNameOfFileForFormat", ExportNameOfFileForFormat);
+    // The texts are held in buffers of 260 bytes: what is written is cut as a load would cut it.
+    ok &= store.WriteString("ExportFile", CutSettingsText(ExportFile));
+    ok &= store.WriteString("ExportPath", CutSettingsText(ExportPath));
+    ok &= store.WriteString("LastMediaFile", CutSettingsText(LastMediaFile));
+    ok &= store.WriteString("ExportNameOfFileForFormat", CutSettingsText(ExportNameOfFileForFormat));
     ok &= store.WriteInt("AppVersion", kAppVersionStamp);
     ok &= store.WriteInt("AppBuild", kAppBuildStamp);
     if (writeExportEnabled) ok &= store.WriteInt("ExportEnabled", u(ExportEnabled));
+    ok &= store.EndWrites();
     return ok;
 }
 
 std::optional<CAppSettings::WindowPlacement> CAppSettings::ParseWindowPlacement(std::string_view text) {
-    int v[6];
-    char tail = 0;
-    std::string s(text);
-    if (std::sscanf(s.c_str(), "%d,%d,%d,%d,%d,%d%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
-        return std::nullopt;
+    constexpr size_t kCount = 6;
+    int v[kCount] = {};
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (size_t i = 0; i < kCount; ++i) {
+        if (i > 0) {
+            if (p == end || *p != ',') return std::nullopt;
+            ++p;
+        }
+        // Decimal digits with an optional minus sign; a number that does not fit fails.
+        auto [next, ec] = std::from_chars(p, end, v[i]);
+        if (ec != std::errc()) return std::nullopt;
+        p = next;
+    }
+    if (p != end) return std::nullopt;
     return WindowPlacement{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
@@ -90,6 +117,18 @@ std::string CAppSettings::FormatWindowPlacement(const WindowPlacement& p) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%d,%d,%d,%d,%d,%d", p.left, p.top, p.right, p.bottom, p.showState, p.flags);
     return buf;
+}
+
+std::optional<CAppSettings::WindowPlacement> CAppSettings::LoadWindowPlacement() {
+    if (!store_) return std::nullopt;
+    std::optional<std::string> text = store_->GetString(kWindowPlacementName);
+    return text ? ParseWindowPlacement(*text) : std::nullopt;
+}
+
+bool CAppSettings::SaveWindowPlacement(const WindowPlacement& placement) {
+    if (bRegistryCleared) return true;
+    if (!store_) return false;
+    return store_->WriteString(kWindowPlacementName, FormatWindowPlacement(placement));
 }
 
 }  // namespace zimra

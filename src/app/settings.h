@@ -20,6 +20,11 @@ public:
     virtual std::optional<std::string> GetString(std::string_view name) = 0;
     [[nodiscard]] virtual bool WriteInt(std::string_view name, uint32_t value) = 0;
     [[nodiscard]] virtual bool WriteString(std::string_view name, std::string_view value) = 0;
+    // Bracket a group of writes that a store may keep together (one file
+    // write instead of one per value); EndWrites gives false when the group
+    // could not be stored.
+    virtual void BeginWrites() {}
+    [[nodiscard]] virtual bool EndWrites() { return true; }
 };
 
 // A store held in memory: for runs that must not touch the user's settings,
@@ -51,7 +56,13 @@ public:
 // Stamps written by every save.
 inline constexpr uint32_t kAppVersionStamp = 151809;  // 0x25101
 inline constexpr uint32_t kAppBuildStamp = 67639552;  // 0x4081900
+// Texts hold at most this many bytes; a longer one is cut, never inside a
+// UTF-8 character.
 inline constexpr size_t kSettingsTextMax = 259;
+inline constexpr std::string_view kWindowPlacementName = "WindowPlacement";
+
+// `text` cut to kSettingsTextMax bytes without splitting a UTF-8 character.
+std::string CutSettingsText(std::string text);
 
 class CAppSettings {
 public:
@@ -87,9 +98,20 @@ public:
     [[nodiscard]] bool SaveSettings(ProfileStore& store, bool writeExportEnabled);
 
     // The main window placement text: "l,t,r,b,show,flags".
-    struct WindowPlacement { int left, top, right, bottom, showState, flags; };
+    struct WindowPlacement {
+        int left, top, right, bottom, showState, flags;
+        friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+    };
+    // The placement when the text is exactly six decimal integers separated
+    // by commas; nothing otherwise.
     static std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
     static std::string FormatWindowPlacement(const WindowPlacement& placement);
+    // Reads "WindowPlacement" from the store of the last load; nothing when
+    // it is absent or not six integers.
+    std::optional<WindowPlacement> LoadWindowPlacement();
+    // Writes "WindowPlacement" to the store of the last load; writes nothing
+    // (and gives success) once the registry entries have been cleared.
+    [[nodiscard]] bool SaveWindowPlacement(const WindowPlacement& placement);
 
 private:
     ProfileStore* store_ = nullptr;

@@ -9,6 +9,7 @@ namespace zimra {
 class CMediaFileReader;
 class CCodecDataFile;
 class CAppSettings;
+class CodecChainSearch;
 
 struct PresentationContext {
     AnalysisState& state;
@@ -16,10 +17,15 @@ struct PresentationContext {
     CMediaFileReader* reader;  // the open file, for estimates; null once it is closed
     const CCodecDataFile& codecs;
     const CAppSettings& settings;
+    CodecChainSearch* chains = nullptr;  // the codec inventory's chain search; none yet
 };
 
+// Frame rate, size, aspect, play time, bit rate and quality factor, then the
+// conversion advice.
 void PresentVideo(PresentationContext& ctx);
+// Codec type, name and status.
 void PresentVideoCodec(PresentationContext& ctx);
+// The MPEG-4 and MPEG-2 lamps and fields.
 void PresentVideoFlags(PresentationContext& ctx);
 
 // Presented audio stream k (0 to 3): its boxes and the AUDIO_* fields of stream number k.

@@ -34,6 +34,10 @@ int AudioBitrate(const MediaStream& stream) {
         if (avi.nBitrate1 != 0) return avi.nBitrate1;
         if (avi.nBitrate2 != 0) return avi.nBitrate2;
     }
+    return StatedAudioBitrate(stream);
+}
+
+int StatedAudioBitrate(const MediaStream& stream) {
     for (const AudioSummary& a : stream.Audio)
         if (a.nBitrate1 > 0) return a.nBitrate1;
     const AudioSummary& aac = stream.Audio[kAudioAac];
@@ -56,7 +60,7 @@ int PrimaryAudioKind(const MediaStream& stream) {
 }
 
 bool IsAudioStream(const MediaStream& stream) {
-    if (stream.nSubstreamId >= 0xA0 && stream.nSubstreamId <= 0xAF) return true;
+    if (IsDvdLpcm(stream)) return true;
     for (const AudioSummary& a : stream.Audio)
         if (a.nSourceKind >= 1) return true;
     return false;

@@ -20,6 +20,9 @@ std::string_view AudioText(const MediaStream& stream, std::string_view AudioSumm
 
 // The stream's bit rate in kb/s.
 int AudioBitrate(const MediaStream& stream);
+// The same without the preference for the AVI figures of a variable-rate
+// stream: the rate the sources state.
+int StatedAudioBitrate(const MediaStream& stream);
 
 // First non-zero format tag over sources 0..6.
 uint16_t FormatTag(const MediaStream& stream);
@@ -28,6 +31,12 @@ uint16_t FormatTag(const MediaStream& stream);
 int PrimaryAudioKind(const MediaStream& stream);
 
 bool IsAudioStream(const MediaStream& stream);
+
+// A DVD linear-PCM substream (0xA0 to 0xAF), whose frames are not read.
+inline bool IsDvdLpcm(const MediaStream& stream) { return stream.nSubstreamId >= 0xA0 && stream.nSubstreamId <= 0xAF; }
+
+// The format tag of PCM audio.
+inline constexpr uint16_t kPcmFormatTag = 1;
 
 struct AudioSpan {
     int status = 0;   // 0 measured, 1 starts inside the first frame, 2 outside the counted frames

@@ -239,11 +239,11 @@ TEST(MpegDemux, PlayTimeFromTheClockReferences) {
     ByteVector s;
     std::vector<size_t> packEnds;
     for (int i = 0; i < 4; ++i) {
-        Append(s, PackHeaderBytes({true, 90'000u * static_cast<uint64_t>(i) + 1000}));
+        Extend(s, PackHeaderBytes({true, 90'000u * static_cast<uint64_t>(i) + 1000}));
         packEnds.push_back(s.size());
-        Append(s, PesPacket({0xC0}, Filler(1000)));
+        Extend(s, PesPacket({0xC0}, Filler(1000)));
     }
-    Append(s, Filler(7000));  // the rest of the file
+    Extend(s, Filler(7000));  // the rest of the file
     auto h = Analyse(s);
     int expected = static_cast<int>(270'000.0 * static_cast<double>(s.size()) / (static_cast<double>(packEnds[3]) * 90.0));
     EXPECT_EQ(Container(*h).nEstPlayTimeMs, expected);
@@ -251,10 +251,10 @@ TEST(MpegDemux, PlayTimeFromTheClockReferences) {
     // A clock reference that goes backwards restarts the reference: the
     // estimate is 0 until the next pack.
     ByteVector restart = s;
-    Append(restart, PackHeaderBytes({true, 500}));
+    Extend(restart, PackHeaderBytes({true, 500}));
     EXPECT_EQ(Container(*Analyse(restart)).nEstPlayTimeMs, 0);
     // The next pack ends the file: 45,000 clock ticks over the whole file.
-    Append(restart, Concat({PesPacket({0xC0}, Filler(100)), PackHeaderBytes({true, 45'500})}));
+    Extend(restart, Concat({PesPacket({0xC0}, Filler(100)), PackHeaderBytes({true, 45'500})}));
     EXPECT_EQ(Container(*Analyse(restart)).nEstPlayTimeMs, 500);
 }
 
@@ -454,7 +454,7 @@ TEST(FileEnd, BackwardsDifferencesAreNoPlayTime) {
     // neither difference is a play time, and the figures of the head stay.
     ByteVector s = LongProgramStream(25, 90'000'000, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
     // A tail of packs whose clock went back to the start.
-    for (int i = 0; i < 20; ++i) Append(s, Concat({PackHeaderBytes({true, 900u * static_cast<uint64_t>(i + 1)}), PesPacket({0xC0}, Filler(2000))}));
+    for (int i = 0; i < 20; ++i) Extend(s, Concat({PackHeaderBytes({true, 900u * static_cast<uint64_t>(i + 1)}), PesPacket({0xC0}, Filler(2000))}));
     auto h = Analyse(s);
     const ContainerRecord& c = Container(*h);
     EXPECT_GT(c.nEstPlayTimeMs, 0) << "the estimate of the head";

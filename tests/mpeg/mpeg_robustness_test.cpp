@@ -194,7 +194,7 @@ TEST(Robustness, BuffersOfOnePattern) {
     for (const auto& p : patterns) {
         ByteVector b;
         b.reserve(size);
-        while (b.size() < size) Append(b, p.unit);
+        while (b.size() < size) Extend(b, p.unit);
         ScanEverything(Bytes(b).first(CMediaFileReader::kHeadSize), p.name);
         // The whole analysis of such a file, with the search of its end.
         TempDir dir;

@@ -28,11 +28,11 @@ ByteVector BitWriter::Take() {
 
 ByteVector Concat(std::initializer_list<ByteVector> parts) {
     ByteVector out;
-    for (const ByteVector& p : parts) Append(out, p);
+    for (const ByteVector& p : parts) Extend(out, p);
     return out;
 }
 
-void Append(ByteVector& to, const ByteVector& from) { to.insert(to.end(), from.begin(), from.end()); }
+void Extend(ByteVector& to, const ByteVector& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 ByteVector Filler(size_t n, uint8_t seed) {
     ByteVector out(n);
@@ -157,7 +157,7 @@ ByteVector SubstreamPayload(uint8_t substreamId, const ByteVector& data) {
         out.push_back(0x01);  // 16 bits, 48 kHz, two channels
         out.push_back(0x80);  // dynamic range
     }
-    Append(out, data);
+    Extend(out, data);
     return out;
 }
 
@@ -182,7 +182,7 @@ ByteVector ProgramStream(const MuxSpec& spec) {
             SystemHeaderSpec sys;
             sys.fixed = spec.fixed;
             sys.rateBound = spec.muxRate;
-            Append(bytes, SystemHeaderBytes(sys));
+            Extend(bytes, SystemHeaderBytes(sys));
         }
         const MuxStream& stream = spec.streams[chosen];
         const bool noHeader = stream.streamId == 0xBF || (spec.mpeg2 && (stream.streamId == 0xBE || stream.streamId == 0xBC));
@@ -202,18 +202,18 @@ ByteVector ProgramStream(const MuxSpec& spec) {
         pes.streamId = stream.streamId;
         pes.mpeg2 = spec.mpeg2;
         pes.noHeader = noHeader;
-        Append(bytes, PesPacket(pes, chunk));
+        Extend(bytes, PesPacket(pes, chunk));
         if (spec.padPacks && bytes.size() + kMinPadding <= spec.packSize) {
             PesSpec pad;
             pad.streamId = 0xBE;
             pad.mpeg2 = spec.mpeg2;
             pad.noHeader = spec.mpeg2;
             size_t gap = spec.packSize - bytes.size();
-            Append(bytes, PesPacket(pad, ByteVector(gap - (spec.mpeg2 ? 6 : 7), 0xFF)));
+            Extend(bytes, PesPacket(pad, ByteVector(gap - (spec.mpeg2 ? 6 : 7), 0xFF)));
         }
-        Append(out, bytes);
+        Extend(out, bytes);
     }
-    if (spec.programEnd) Append(out, {0, 0, 1, 0xB9});
+    if (spec.programEnd) Extend(out, {0, 0, 1, 0xB9});
     return out;
 }
 
@@ -237,13 +237,13 @@ ByteVector CdxaFile(const ByteVector& track) {
     };
     ByteVector fmt = {0, 0, 0, 0, 0x11, 0x15, 'X', 'A', 1, 0, 0, 0, 0, 0, 0, 0};
     ByteVector out = {'R', 'I', 'F', 'F'};
-    Append(out, le32(static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size())));
-    Append(out, {'C', 'D', 'X', 'A', 'f', 'm', 't', ' '});
-    Append(out, le32(static_cast<uint32_t>(fmt.size())));
-    Append(out, fmt);
-    Append(out, {'d', 'a', 't', 'a'});
-    Append(out, le32(static_cast<uint32_t>(data.size())));
-    Append(out, data);
+    Extend(out, le32(static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size())));
+    Extend(out, {'C', 'D', 'X', 'A', 'f', 'm', 't', ' '});
+    Extend(out, le32(static_cast<uint32_t>(fmt.size())));
+    Extend(out, fmt);
+    Extend(out, {'d', 'a', 't', 'a'});
+    Extend(out, le32(static_cast<uint32_t>(data.size())));
+    Extend(out, data);
     return out;
 }
 
@@ -355,7 +355,7 @@ ByteVector PictureCodingExtension(const PictureCodingSpec& s) {
 
 ByteVector Slice(int number, size_t bytes) {
     ByteVector out = {0, 0, 1, static_cast<uint8_t>(number)};
-    Append(out, Filler(bytes, static_cast<uint8_t>(number)));
+    Extend(out, Filler(bytes, static_cast<uint8_t>(number)));
     return out;
 }
 
@@ -369,20 +369,20 @@ ByteVector SequenceEnd() { return {0, 0, 1, 0xB7}; }
 
 ByteVector VideoElementaryStream(const VideoStreamSpec& spec) {
     ByteVector out = SequenceHeader(spec.sequence);
-    if (spec.extension) Append(out, SequenceExtension(*spec.extension));
-    if (spec.displayExtension) Append(out, SequenceDisplayExtension(spec.sequence.width, spec.sequence.height));
-    if (!spec.userData.empty()) Append(out, UserData(spec.userData));
+    if (spec.extension) Extend(out, SequenceExtension(*spec.extension));
+    if (spec.displayExtension) Extend(out, SequenceDisplayExtension(spec.sequence.width, spec.sequence.height));
+    if (!spec.userData.empty()) Extend(out, UserData(spec.userData));
     int temporal = 0;
     for (const GopSpec& gop : spec.gops) {
-        Append(out, GopHeader(gop));
+        Extend(out, GopHeader(gop));
         for (const PictureCodingSpec& p : spec.pictures) {
-            Append(out, PictureHeader(temporal++ & 0x3FF));
-            if (spec.extension) Append(out, PictureCodingExtension(p));
-            Append(out, Slice(1, spec.sliceBytes));
-            if (p.structure != 3) Append(out, Slice(2, spec.sliceBytes));
+            Extend(out, PictureHeader(temporal++ & 0x3FF));
+            if (spec.extension) Extend(out, PictureCodingExtension(p));
+            Extend(out, Slice(1, spec.sliceBytes));
+            if (p.structure != 3) Extend(out, Slice(2, spec.sliceBytes));
         }
     }
-    if (spec.sequenceEnd) Append(out, SequenceEnd());
+    if (spec.sequenceEnd) Extend(out, SequenceEnd());
     return out;
 }
 
@@ -487,13 +487,13 @@ ByteVector VisualObjectSequence() {
 
 ByteVector Vop(size_t bytes) {
     ByteVector out = {0, 0, 1, 0xB6};
-    Append(out, Filler(bytes, 0x40));
+    Extend(out, Filler(bytes, 0x40));
     return out;
 }
 
 ByteVector Mpeg4Stream(const VolSpec& spec, int vops, size_t vopBytes) {
     ByteVector out = Concat({VisualObjectSequence(), VideoObjectLayer(spec)});
-    for (int i = 0; i < vops; ++i) Append(out, Vop(vopBytes));
+    for (int i = 0; i < vops; ++i) Extend(out, Vop(vopBytes));
     return out;
 }
 

@@ -33,7 +33,8 @@ private:
 };
 
 ByteVector Concat(std::initializer_list<ByteVector> parts);
-void Append(ByteVector& to, const ByteVector& from);
+// Appends `from` to `to`.
+void Extend(ByteVector& to, const ByteVector& from);
 // `n` filler bytes that never form a start code.
 ByteVector Filler(size_t n, uint8_t seed = 0x11);
 

@@ -1,7 +1,10 @@
 #include "app/cli/file_report.h"
 
+#include <cstdio>
+
 #include "analysis/text_encoding.h"
 #include "app/cli/json_writer.h"
+#include "report/aspect_presentation.h"
 
 namespace zimra {
 
@@ -38,6 +41,45 @@ std::string_view ButtonName(ButtonState state) {
     }
 }
 
+// A result field's value by bare name (stream 0).
+std::string_view FieldValue(const FileReport& r, std::string_view name) {
+    for (size_t i = 0; i < kResultTokens.size(); ++i)
+        if (TokenName(kResultTokens[i]) == name) return r.fields[i];
+    return {};
+}
+
+std::string ColorText(const Rgb& c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
+    return buf;
+}
+
+// The conversion section: the target buttons, and each target's resize and
+// pad/trim texts (empty when the source does not qualify).
+void WriteJsonConversion(JsonWriter& w, const FileReport& r) {
+    w.Key("target_buttons");
+    w.BeginObject();
+    for (size_t i = 0; i < kConversionTargets.size(); ++i) {
+        w.Key(kConversionTargets[i].name);
+        w.String(ButtonName(r.shown.targetButtonStates[i]));
+    }
+    w.EndObject();
+    w.Key("aspect");
+    w.BeginObject();
+    for (const ConversionTarget& t : kConversionTargets) {
+        std::string key(t.name);
+        for (char& c : key) c = static_cast<char>(c - 'A' + 'a');
+        w.Key(key);
+        w.BeginObject();
+        w.Key("resize");
+        w.String(FieldValue(r, t.resizeField));
+        w.Key("crop");
+        w.String(FieldValue(r, t.cropField));
+        w.EndObject();
+    }
+    w.EndObject();
+}
+
 }  // namespace
 
 void WriteConsoleReport(std::ostream& out, const FileReport& r) {
@@ -71,6 +113,9 @@ void WriteConsoleReport(std::ostream& out, const FileReport& r) {
     }
     out << "\nAudio selector:";
     for (int k = 0; k < kAudioButtonCount; ++k) out << ' ' << (k + 1) << '=' << ButtonName(s.audioButtons[static_cast<size_t>(k)]);
+    out << "\nTargets:";
+    for (size_t i = 0; i < kConversionTargets.size(); ++i)
+        out << ' ' << kConversionTargets[i].name << '=' << ButtonName(s.targetButtonStates[i]);
     out << "\n\n";
 }
 
@@ -118,6 +163,14 @@ void WriteJsonReport(JsonWriter& w, const FileReport& r) {
             w.String(s.boxes[static_cast<size_t>(b)]);
         }
         w.EndObject();
+        w.Key("box_backgrounds");
+        w.BeginObject();
+        for (int b = 0; b < kBoxCount; ++b) {
+            if (!s.boxBackgrounds[static_cast<size_t>(b)]) continue;
+            w.Key(kBoxKeys[static_cast<size_t>(b)]);
+            w.String(ColorText(*s.boxBackgrounds[static_cast<size_t>(b)]));
+        }
+        w.EndObject();
         w.Key("lamps");
         w.BeginObject();
         for (int l = 0; l < kLampCount; ++l) {
@@ -129,6 +182,7 @@ void WriteJsonReport(JsonWriter& w, const FileReport& r) {
         w.BeginArray();
         for (ButtonState b : s.audioButtons) w.String(ButtonName(b));
         w.EndArray();
+        WriteJsonConversion(w, r);
         w.Key("audio_streams");
         w.BeginArray();
         for (const AudioStreamView& a : r.audioStreams) {

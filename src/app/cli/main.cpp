@@ -1,9 +1,11 @@
 // zimra-cli: analyses each named file and prints its report.
+#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_driver.h"
+#include "analysis/file_queue.h"
 #include "analysis/message_sink.h"
 #include "analysis/recording_sink.h"
 #include "analysis/result_fields.h"
@@ -12,7 +14,11 @@
 #include "app/cli/options.h"
 #include "app/settings.h"
 #include "codecdb/codec_data_file.h"
+#include "export/export_engine.h"
 #include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/registry_profile_store.h"
+#include "report/aspect_presentation.h"
 
 namespace {
 
@@ -31,6 +37,25 @@ public:
     }
     int count = 0;
 };
+
+// The console program has no window: the batch timer is a flag that the main
+// loop ticks while it is set.
+class LoopHost : public QueueHost {
+public:
+    void StartBatchTimer(int) override { running = true; }
+    void StopBatchTimer() override { running = false; }
+    void CloseMainWindow() override { running = false; }
+    bool running = false;
+};
+
+// Writes one export text to standard output; false (errno set) when it fails.
+bool WriteToStdout(std::string_view text) {
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    if (std::cout) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+}
 
 FileReport Capture(const std::string& path, bool opened, CAnalysisDriver& driver, const RecordingSink& sink,
                    const CResultFieldTable& fields) {
@@ -60,26 +85,65 @@ int main(int argc, char** argv) {
     StderrMessages messages;
     std::string programDir = ProgramDirectory();
 
-    MemoryProfileStore store;
+    // The desktop program's settings, under the same key.
+    Registry registry(DefaultRegistryFolder(), messages);
+    RegistryProfileStore savedStore = SettingsProfileStore(registry);
+    RunProfileStore store(savedStore);
     CAppSettings settings;
     settings.LoadSettings(store, programDir);
     // No codec inventory in the console program: codec interaction is off for
     // the run (and never saved).
     settings.UseCodecInfo = 0;
+    store.HoldBack("UseCodecInfo");
+
+    const CliExportOptions& exportOptions = options.exportOptions;
+    ApplyExportOptions(exportOptions, settings);
+    if (exportOptions.save) {
+        if (!settings.SaveSettings(false)) std::cerr << "zimra-cli: the settings could not be saved\n";
+    } else {
+        // The export values of this command line last for this run only, even
+        // when a failed export saves the settings.
+        for (std::string& name : ExportValueNames(exportOptions)) store.HoldBack(std::move(name));
+    }
+    const bool exporting = settings.ExportEnabled != 0;
+    if (options.files.empty()) return 0;
 
     CCodecDataFile codecs;
-    if (!codecs.LoadCodecDataFile(messages, programDir)) return 3;
+    if (!codecs.LoadCodecDataFile(messages, programDir)) {
+        ShowCodecDataFileFatal(messages);
+        return 3;
+    }
 
     RecordingSink sink;
     CResultFieldTable fields;
     CAnalysisDriver driver(sink, fields, settings, codecs, messages);
+    CExportEngine exporter(fields, settings, messages);
+    exporter.SetQueue(&driver.State().queue);
+    if (exportOptions.toStdout) exporter.SetTextOutput(WriteToStdout, "(standard output)");
+    driver.SetExporter(&exporter);
 
+    LoopHost host;
+    CFileQueueController queue(driver, settings, host);
+    if (queue.Load(options.files) < static_cast<int>(options.files.size()))
+        std::cerr << "zimra-cli: only the first " << kMaxQueuedFiles << " files are analysed\n";
+    // Every named file is analysed in turn, as a non-stop batch that ends the
+    // program when the queue is done.
+    driver.State().queue.bExitAfterBatch = 1;
+    queue.StartNonStopBatch();
+
+    const bool printReports = !exportOptions.toStdout;
     JsonWriter json(std::cout);
     if (options.json) json.BeginArray();
     int status = 0;
-    for (const std::string& path : options.files) {
-        int before = messages.count;
-        bool opened = driver.AnalyseFile(path);
+    // Each tick analyses the next file; one more ends the batch.
+    const int maxTicks = driver.State().queue.Count() + 1;
+    for (int tick = 0; host.running && tick < maxTicks; ++tick) {
+        const int before = messages.count;
+        const int index = driver.State().queue.nCurrent;
+        queue.OnBatchTimer();
+        if (driver.State().queue.nCurrent == index) continue;
+        const std::string& path = *driver.State().queue.Current();
+        const bool opened = driver.State().bFileOpened != 0;
         FileReport report;
         if (opened) {
             // Show every presented audio stream in turn, the first one last, so
@@ -90,6 +154,10 @@ int main(int argc, char** argv) {
                 views[static_cast<size_t>(k)] = {sink.BoxText(Box::Audio), sink.BoxText(Box::AudioCodec),
                                                  sink.BoxText(Box::AudioCodecStatus)};
             }
+            // The conversion target named on the command line, as its button
+            // would show it (disabled for a source that does not qualify).
+            if (options.target >= 0)
+                PressTargetButton(driver.State().aspectJob, driver.GetReport(), options.target);
             report = Capture(path, true, driver, sink, fields);
             report.audioStreams = std::move(views);
         } else {
@@ -97,6 +165,7 @@ int main(int argc, char** argv) {
             report.path = path;
             report.error = messages.count > before ? "File Open Failure" : "";
         }
+        if (!printReports) continue;
         if (options.json) WriteJsonReport(json, report);
         else if (opened) WriteConsoleReport(std::cout, report);
     }
@@ -104,5 +173,6 @@ int main(int argc, char** argv) {
         json.EndArray();
         std::cout << "\n";
     }
+    if (exporting && settings.ExportEnabled == 0 && status == 0) status = 4;
     return status;
 }

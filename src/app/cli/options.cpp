@@ -1,12 +1,45 @@
 #include "app/cli/options.h"
 
+#include <array>
+#include <string_view>
+
 namespace zimra {
+
+namespace {
+
+// The conversion targets in button order.
+constexpr std::array<std::string_view, 5> kTargetNames = {"vcd", "svcd", "cvd", "dvd", "avi"};
+
+int TargetIndex(std::string_view name) {
+    for (size_t i = 0; i < kTargetNames.size(); ++i)
+        if (kTargetNames[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     bool onlyFiles = false;
-    for (const std::string& a : args) {
-        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!onlyFiles && (a == "--target" || a.starts_with("--target="))) {
+            std::string name;
+            if (a == "--target") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--target needs one of vcd, svcd, cvd, dvd, avi";
+                    return o;
+                }
+                name = args[++i];
+            } else {
+                name = a.substr(sizeof "--target=" - 1);
+            }
+            o.target = TargetIndex(name);
+            if (o.target < 0) {
+                o.error = "unknown target: " + name + " (use vcd, svcd, cvd, dvd or avi)";
+                return o;
+            }
+        } else if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
             o.files.push_back(a);
         } else if (a == "--") {
             onlyFiles = true;
@@ -14,12 +47,17 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
             o.json = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (ParseExportOption(args, i, o.exportOptions, o.error)) {
+            if (!o.error.empty()) return o;
         } else {
             o.error = "unknown option: " + a;
             return o;
         }
     }
-    if (!o.help && o.files.empty()) o.error = "no files given";
+    if (o.error.empty()) o.error = CheckExportOptions(o.exportOptions);
+    if (o.error.empty() && o.json && o.exportOptions.toStdout)
+        o.error = "--json and --export-stdout both write to standard output";
+    if (!o.help && o.error.empty() && o.files.empty() && !o.exportOptions.save) o.error = "no files given";
     return o;
 }
 
@@ -28,11 +66,16 @@ std::string CliUsage() {
            "Analyse media files and print what is inside them.\n"
            "\n"
            "  --json         print one JSON array with one object per file\n"
+           "  --target T     show the conversion advice for target T: vcd, svcd, cvd,\n"
+           "                 dvd or avi (square pixels), as its button would\n"
            "  --help, -h     show this help\n"
            "  --             treat every later argument as a file\n"
+           "\n" +
+           ExportOptionsUsage() +
            "\n"
            "Exit status: 0 when every file was analysed, 1 when a file could not be\n"
-           "opened, 2 for a usage error, 3 when the codec data file cannot be loaded.\n";
+           "opened, 2 for a usage error, 3 when the codec data file cannot be loaded,\n"
+           "4 when an export failed (exporting is then switched off).\n";
 }
 
 }  // namespace zimra

@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/export_options.h"
+
 namespace zimra {
 
 struct CliOptions {
     bool json = false;
     bool help = false;
+    int target = -1;  // conversion target button to press (0 VCD ... 4 AVI), -1 none
     std::vector<std::string> files;
+    CliExportOptions exportOptions;
     std::string error;  // non-empty: a usage error
 };
 

@@ -1,0 +1,214 @@
+// The registry: a hierarchical store of keys and typed values under the roots
+// HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, kept in one
+// text file in the ".reg" export format (see reg_text.h).
+//
+// Keys are named by paths below a root with backslashes between the names
+// ("Software\Zimra Labs\zimra"); the empty path is the root itself. Key and
+// value names compare ignoring ASCII letter case and keep the spelling first
+// written. Subkeys enumerate in case-folded name order, values in the order
+// they were first set. HKEY_CLASSES_ROOT shows HKEY_LOCAL_MACHINE\Software\Classes.
+//
+// The file and the processes that share it:
+// - The file is `registry.reg` in the folder given to the constructor; the
+//   folder is created (mode 0700) when a change is first written.
+// - A writer takes an exclusive flock on `registry.reg.lock` beside it, then
+//   re-reads the file, applies this object's pending changes to what it read,
+//   writes the result to a temporary file in the same folder, fsyncs it,
+//   renames it over the file and fsyncs the folder, then unlocks. So two
+//   processes changing different values at the same time both keep their
+//   changes (the later one replays its change on top of the earlier one's
+//   file), and where both change the same value the later write wins.
+//   Temporary files left by a writer that died are removed under the lock.
+// - Readers take no lock: the file is only ever replaced whole by a rename,
+//   so a reader sees the old or the new file, never a half-written one.
+//   Before every operation the object looks whether the file was replaced
+//   (device, inode, size, times) and, if so, reads it again and re-applies
+//   its own changes not yet written. What this object shows is therefore
+//   the file's content plus its own pending changes.
+// - Every change is written at once, unless a batch is open (BeginBatch /
+//   EndBatch, or RegistryBatch): then the changes of the batch are written
+//   together when the outermost batch ends. A change that could not be
+//   written stays pending, shows in this object, and is written again with
+//   the next write; changes still pending at destruction are lost.
+// - A file that cannot be parsed is never deleted or overwritten: under the
+//   lock it is renamed beside itself to `registry.reg.corrupt-YYYYMMDD-HHMMSS`
+//   (local time; "-2", "-3"... added if that name exists), a warning naming
+//   the new place goes to the message sink, and the registry goes on empty.
+//   If it cannot be moved, nothing is written to the file for as long as it
+//   stays there. A file that cannot be read (permissions, I/O) is not moved:
+//   this object keeps what it last read and writes nothing until it can
+//   read the file again. A zero-length file is an empty registry.
+// - One object may be used from several threads (the inventory loader reads
+//   while the user-interface thread saves settings): its operations take
+//   turns. An open batch holds back the changes of every thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/reg_tree.h"
+
+namespace zimra {
+
+class MessageSink;
+
+inline constexpr std::string_view kRegistryFileName = "registry.reg";
+// A registry file larger than this is not read; it counts as unreadable.
+inline constexpr size_t kMaxRegistryFileBytes = 64 * 1024 * 1024;
+
+enum class RegStatus {
+    Ok,
+    NotFound,     // no such key or value
+    InvalidName,  // a malformed key path or value name, or the root itself where a subkey is needed
+    TooLarge,     // value data over kMaxValueDataBytes
+    HasSubkeys,   // DeleteKey on a key that has subkeys
+    IoError,      // the change is made here but could not be written to the file
+};
+
+struct [[nodiscard]] RegResult {
+    RegStatus status = RegStatus::Ok;
+    int error = 0;  // the errno of a failed file operation
+    bool ok() const { return status == RegStatus::Ok; }
+};
+
+struct [[nodiscard]] RegQueryResult {
+    RegStatus status = RegStatus::Ok;
+    RegValue value;
+    bool ok() const { return status == RegStatus::Ok; }
+};
+
+struct [[nodiscard]] RegKeyList {
+    RegStatus status = RegStatus::Ok;
+    std::vector<std::string> names;
+    bool ok() const { return status == RegStatus::Ok; }
+};
+
+struct [[nodiscard]] RegValueList {
+    RegStatus status = RegStatus::Ok;
+    std::vector<RegNamedValue> values;
+    bool ok() const { return status == RegStatus::Ok; }
+};
+
+// The folder of the user's registry: $XDG_CONFIG_HOME/zimra when that is an
+// absolute path, else $HOME/.config/zimra (the home from the password
+// database when HOME is unset). Empty when no home folder is known.
+std::filesystem::path DefaultRegistryFolder();
+// The same from given environment values (null when unset).
+std::filesystem::path RegistryFolderFor(const char* xdgConfigHome, const char* home);
+
+class Registry {
+public:
+    // Reads `folder`/registry.reg now (a missing file is an empty registry).
+    // The warning about an unreadable file goes to `messages`, which must
+    // outlive this object. An empty `folder` (no home folder known) means no
+    // file: the registry lives in memory and every write gives IoError.
+    Registry(std::filesystem::path folder, MessageSink& messages);
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    const std::filesystem::path& FilePath() const { return file_; }
+
+    // Ok when the key exists.
+    RegResult OpenKey(RegRoot root, std::string_view path);
+    // Creates the key and its missing parents; Ok when it exists already.
+    RegResult CreateKey(RegRoot root, std::string_view path);
+    // Subkey names, in their stable order.
+    RegKeyList EnumKeys(RegRoot root, std::string_view path);
+    // Values with their names, in the order they were first set.
+    RegValueList EnumValues(RegRoot root, std::string_view path);
+    // A value; the empty name is the key's default value ("@").
+    RegQueryResult QueryValue(RegRoot root, std::string_view path, std::string_view name);
+    // Sets a value, creating the key and its parents when missing.
+    RegResult SetValue(RegRoot root, std::string_view path, std::string_view name, RegValue value);
+    RegResult DeleteValue(RegRoot root, std::string_view path, std::string_view name);
+    // Deletes a key that has no subkeys (HasSubkeys otherwise).
+    RegResult DeleteKey(RegRoot root, std::string_view path);
+    // Deletes a key with all its subkeys and values.
+    RegResult DeleteTree(RegRoot root, std::string_view path);
+
+    // Batches nest; changes are written when the outermost one ends.
+    void BeginBatch();
+    RegResult EndBatch();
+    // Writes the pending changes now (Ok when there are none).
+    RegResult Commit();
+    bool HasPendingChanges() const;
+
+private:
+    enum class OpKind { CreateKey, SetValue, DeleteValue, DeleteKey, DeleteTree };
+    struct PendingOp {
+        OpKind kind;
+        RegKeyPath path;
+        std::string name;
+        RegValue value;
+    };
+    // What identifies one version of the file.
+    struct FileStamp {
+        bool exists = false;
+        int statError = 0;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    enum class LoadState { Loaded, Unreadable, Corrupt };
+
+    // Applies one change to a tree; false when it does not apply there.
+    static bool Apply(RegTree& tree, const PendingOp& op);
+    void Replay(RegTree& tree) const;
+    RegResult Change(PendingOp op);
+    // Reads the file again when it was replaced since it was last read.
+    void Refresh();
+    FileStamp StampOfFile() const;
+    // Reads the file into `tree`; `stamp` is the version read.
+    LoadState Load(RegTree& tree, FileStamp& stamp, int& error, std::string& why);
+    // With the lock held: reads the file, moving it aside when it is corrupt.
+    // False (with an errno) when it could neither be read nor moved.
+    bool ReadLocked(RegTree& tree, FileStamp& stamp, int& error);
+    bool MoveAside(const std::string& why, const FileStamp& corrupt, int& error);
+    void WarnNotMoved(const std::string& why, const FileStamp& corrupt, int error);
+    void RemoveStaleTemporaries();
+    RegResult WriteFile(const RegTree& tree);
+    RegResult CommitLocked();
+    // Runs an operation with the mutex held, then shows the warnings it raised.
+    template <typename Operation>
+    auto Locked(Operation operation) const;
+
+    mutable std::mutex mutex_;  // guards everything below
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    std::filesystem::path lockFile_;
+    MessageSink& messages_;
+    RegTree tree_;
+    std::vector<PendingOp> pending_;
+    FileStamp stamp_;
+    bool stampKnown_ = false;
+    FileStamp warnedStamp_;  // the unmovable corrupt file last warned about
+    mutable std::vector<std::string> warnings_;  // raised under the mutex, shown after it
+    int batchDepth_ = 0;
+};
+
+// Holds a batch open for its lifetime; Finish() ends it and gives the result
+// of writing (the destructor ends it too when Finish was not called).
+class RegistryBatch {
+public:
+    explicit RegistryBatch(Registry& registry) : registry_(registry) { registry_.BeginBatch(); }
+    ~RegistryBatch() {
+        if (!finished_) (void)registry_.EndBatch();
+    }
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    RegResult Finish() {
+        finished_ = true;
+        return registry_.EndBatch();
+    }
+
+private:
+    Registry& registry_;
+    bool finished_ = false;
+};
+
+}  // namespace zimra

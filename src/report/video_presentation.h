@@ -1,0 +1,16 @@
+// Pieces of the video presentation that are worth using on their own.
+#pragma once
+
+#include <cstdint>
+
+namespace zimra {
+
+struct PresentationContext;
+struct MediaStream;
+
+// The video bit rate in kb/s left when the audio streams' rates are taken
+// from the multiplex rate, or from the payload (or file) size over `seconds`;
+// 0 when there is no estimate.
+uint32_t EstimateVideoBitrate(const PresentationContext& ctx, uint32_t seconds);
+
+}  // namespace zimra

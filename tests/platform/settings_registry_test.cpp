@@ -1,0 +1,347 @@
+// The settings object kept in the registry file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/settings.h"
+#include "platform/registry.h"
+#include "platform/registry_profile_store.h"
+#include "platform/registry_test_util.h"
+#include "support/temp_dir.h"
+
+namespace zimra {
+namespace {
+
+using test::RecordingMessages;
+using test::TempDir;
+
+constexpr RegRoot HKCU = RegRoot::CurrentUser;
+constexpr std::string_view kKey = "Software\\Zimra Labs\\zimra\\v2.5 Settings";
+constexpr std::string_view kProgramDir = "/opt/zimra/";
+
+struct SettingsFile : ::testing::Test {
+    TempDir dir;
+    std::filesystem::path folder = dir.path() / "zimra";
+    RecordingMessages messages;
+
+    void Store(std::string_view name, RegValue value) {
+        Registry reg(folder, messages);
+        ASSERT_TRUE(reg.SetValue(HKCU, kKey, name, std::move(value)).ok());
+    }
+    std::optional<RegValue> Stored(std::string_view name) {
+        Registry reg(folder, messages);
+        RegQueryResult q = reg.QueryValue(HKCU, kKey, name);
+        if (!q.ok()) return std::nullopt;
+        return q.value;
+    }
+};
+
+TEST_F(SettingsFile, AnEmptyRegistryGivesTheDefaults) {
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    const struct {
+        const char* name;
+        int value;
+        int expected;
+    } ints[] = {
+        {"AppVersion", s.AppVersion, 0},       {"AppBuild", s.AppBuild, 0},
+        {"ExportEnabled", s.ExportEnabled, 0}, {"ExportOverwriteOk", s.ExportOverwriteOk, 0},
+        {"UseCodecInfo", s.UseCodecInfo, 1},   {"PreloadCodecInfo", s.PreloadCodecInfo, 1},
+        {"ExpertMode", s.ExpertMode, 0},       {"AllowOpenWith", s.AllowOpenWith, 1},
+        {"ExportMode", s.ExportMode, 1},       {"ExportFormatSrc", s.ExportFormatSrc, 0},
+        {"FileMaskIndex", s.FileMaskIndex, 0}, {"SaveWindowSize", s.SaveWindowSize, 1},
+        {"StaticLogo", s.StaticLogo, 0},       {"MonochromeBackground", s.MonochromeBackground, 0},
+    };
+    for (const auto& c : ints) EXPECT_EQ(c.value, c.expected) << c.name;
+    EXPECT_EQ(s.ExportFile, "");
+    EXPECT_EQ(s.ExportPath, "");
+    EXPECT_EQ(s.LastMediaFile, "");
+    EXPECT_EQ(s.ExportNameOfFileForFormat, "/opt/zimra/ExportFormat.txt");
+    EXPECT_FALSE(s.LoadWindowPlacement());
+    // Loading writes nothing.
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(SettingsFile, ASaveWritesEveryValueWithItsTypeInOrder) {
+    {
+        Registry reg(folder, messages);
+        RegistryProfileStore store = SettingsProfileStore(reg);
+        CAppSettings s;
+        s.LoadSettings(store, kProgramDir);
+        s.ExportMode = 3;
+        s.ExportFile = "/home/u/out.txt";
+        s.ExpertMode = 1;
+        ASSERT_TRUE(s.SaveSettings(true));
+    }
+    Registry reg(folder, messages);
+    RegValueList list = reg.EnumValues(HKCU, kKey);
+    ASSERT_TRUE(list.ok());
+    const std::vector<RegNamedValue> expected = {
+        {"ExportMode", RegValue::Dword(3)},
+        {"ExportFormatSrc", RegValue::Dword(0)},
+        {"UseCodecInfo", RegValue::Dword(1)},
+        {"ExportOverwriteOk", RegValue::Dword(0)},
+        {"PreloadCodecInfo", RegValue::Dword(1)},
+        {"ExpertMode", RegValue::Dword(1)},
+        {"AllowOpenWith", RegValue::Dword(1)},
+        {"FileMaskIndex", RegValue::Dword(0)},
+        {"SaveWindowSize", RegValue::Dword(1)},
+        {"StaticLogo", RegValue::Dword(0)},
+        {"MonochromeBackground", RegValue::Dword(0)},
+        {"ExportFile", RegValue::Sz("/home/u/out.txt")},
+        {"ExportPath", RegValue::Sz("")},
+        {"LastMediaFile", RegValue::Sz("")},
+        {"ExportNameOfFileForFormat", RegValue::Sz("/opt/zimra/ExportFormat.txt")},
+        {"AppVersion", RegValue::Dword(151809)},
+        {"AppBuild", RegValue::Dword(67639552)},
+        {"ExportEnabled", RegValue::Dword(0)},
+    };
+    EXPECT_EQ(list.values, expected);
+    // The key is the one the console and desktop programs share.
+    RegKeyList company = reg.EnumKeys(HKCU, "Software\\Zimra Labs");
+    EXPECT_EQ(company.names, std::vector<std::string>{"zimra"});
+}
+
+TEST_F(SettingsFile, PreloadingIsOnUntilAVersionStampIsStored) {
+    struct Case {
+        const char* what;
+        std::optional<uint32_t> appVersion;
+        int expectedPreload;
+    };
+    const Case cases[] = {
+        {"no version stamp", std::nullopt, 1},
+        {"a zero version stamp", 0u, 1},
+        {"this version's stamp", 151809u, 0},
+        {"any other stamp", 5u, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir local;
+        Registry reg(local.path(), messages);
+        ASSERT_TRUE(reg.SetValue(HKCU, kKey, "PreloadCodecInfo", RegValue::Dword(0)).ok());
+        if (c.appVersion) {
+            ASSERT_TRUE(reg.SetValue(HKCU, kKey, "AppVersion", RegValue::Dword(*c.appVersion)).ok());
+        }
+        RegistryProfileStore store = SettingsProfileStore(reg);
+        CAppSettings s;
+        s.LoadSettings(store, kProgramDir);
+        EXPECT_EQ(s.PreloadCodecInfo, c.expectedPreload) << c.what;
+    }
+}
+
+TEST_F(SettingsFile, AStoredZeroPreloadIsHonouredAfterTheFirstSave) {
+    Store("PreloadCodecInfo", RegValue::Dword(0));
+    {
+        Registry reg(folder, messages);
+        RegistryProfileStore store = SettingsProfileStore(reg);
+        CAppSettings s;
+        s.LoadSettings(store, kProgramDir);
+        EXPECT_EQ(s.PreloadCodecInfo, 1);
+        s.PreloadCodecInfo = 0;
+        ASSERT_TRUE(s.SaveSettings(false));
+    }
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    EXPECT_EQ(s.AppVersion, 151809);
+    EXPECT_EQ(s.AppBuild, 67639552);
+    EXPECT_EQ(s.PreloadCodecInfo, 0);
+}
+
+TEST_F(SettingsFile, ExportEnabledIsWrittenOnlyWhenAsked) {
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    // Switched on for the run only (a batch, or export setup closed with OK).
+    s.ExportEnabled = 1;
+    ASSERT_TRUE(s.SaveSettings(false));
+    EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportEnabled").status, RegStatus::NotFound);
+    // "Save as Default".
+    ASSERT_TRUE(s.SaveSettings(true));
+    EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportEnabled").value, RegValue::Dword(1));
+    // An ordinary save leaves the stored value as it is.
+    s.ExportEnabled = 0;
+    ASSERT_TRUE(s.SaveSettings(false));
+    EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportEnabled").value, RegValue::Dword(1));
+    // An export failure makes the switch-off permanent.
+    ASSERT_TRUE(s.SaveSettings(true));
+    Registry back(folder, messages);
+    EXPECT_EQ(back.QueryValue(HKCU, kKey, "ExportEnabled").value, RegValue::Dword(0));
+}
+
+TEST_F(SettingsFile, ClearedEntriesBlockEveryWrite) {
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    ASSERT_TRUE(s.SaveSettings(false));
+    ASSERT_TRUE(s.SaveWindowPlacement({1, 2, 3, 4, 1, 0}));
+    // What the settings dialog's Clear Entries does to the settings keys.
+    ASSERT_TRUE(reg.DeleteKey(HKCU, kKey).ok());
+    ASSERT_TRUE(reg.DeleteKey(HKCU, "Software\\Zimra Labs\\zimra").ok());
+    ASSERT_TRUE(reg.DeleteKey(HKCU, "Software\\Zimra Labs").ok());
+    s.bRegistryCleared = 1;
+    s.ExpertMode = 1;
+    std::string before = [&] {
+        std::vector<uint8_t> b = test::ReadFileBytes((folder / "registry.reg").string());
+        return std::string(b.begin(), b.end());
+    }();
+    EXPECT_TRUE(s.SaveSettings(false));
+    EXPECT_TRUE(s.SaveSettings(true));
+    EXPECT_TRUE(s.SaveWindowPlacement({10, 20, 810, 620, 1, 0}));
+    std::vector<uint8_t> after = test::ReadFileBytes((folder / "registry.reg").string());
+    EXPECT_EQ(std::string(after.begin(), after.end()), before);
+    Registry back(folder, messages);
+    EXPECT_EQ(back.OpenKey(HKCU, "Software\\Zimra Labs").status, RegStatus::NotFound);
+}
+
+TEST_F(SettingsFile, StoredTextsAreCutTo259Bytes) {
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string loaded;
+    };
+    const std::string e = "\xC3\xA9";  // two bytes
+    std::string manyE;
+    for (int i = 0; i < 200; ++i) manyE += e;
+    const Case cases[] = {
+        {"exactly the limit", std::string(259, 'p'), std::string(259, 'p')},
+        {"one over", std::string(260, 'p'), std::string(259, 'p')},
+        {"far over", std::string(1000, 'p'), std::string(259, 'p')},
+        {"a character across the limit", manyE, manyE.substr(0, 258)},
+        {"a four-byte character across the limit", std::string(257, 'p') + "\xF0\x9F\x98\x80",
+         std::string(257, 'p')},
+    };
+    for (const Case& c : cases) {
+        TempDir local;
+        Registry reg(local.path(), messages);
+        for (const char* name : {"ExportFile", "ExportPath", "LastMediaFile", "ExportNameOfFileForFormat"})
+            ASSERT_TRUE(reg.SetValue(HKCU, kKey, name, RegValue::Sz(c.stored)).ok());
+        RegistryProfileStore store = SettingsProfileStore(reg);
+        CAppSettings s;
+        s.LoadSettings(store, kProgramDir);
+        EXPECT_EQ(s.ExportFile, c.loaded) << c.what;
+        EXPECT_EQ(s.ExportPath, c.loaded) << c.what;
+        EXPECT_EQ(s.LastMediaFile, c.loaded) << c.what;
+        EXPECT_EQ(s.ExportNameOfFileForFormat, c.loaded) << c.what;
+        // A text set in memory is written as it would be held.
+        s.ExportFile = c.stored;
+        ASSERT_TRUE(s.SaveSettings(false));
+        EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportFile").value, RegValue::Sz(c.loaded)) << c.what;
+    }
+}
+
+TEST_F(SettingsFile, AValueOfAnotherTypeReadsAsTheDefault) {
+    Store("ExportMode", RegValue::Sz("3"));
+    Store("UseCodecInfo", RegValue::Binary({0, 0, 0, 0}));
+    Store("StaticLogo", RegValue::Raw(kRegDword, {1, 0}));
+    Store("ExportFile", RegValue::Dword(5));
+    Store("ExportPath", RegValue::Binary({'/', 't'}));
+    Store("ExportNameOfFileForFormat", RegValue::Raw(kRegExpandSz, {'x', 0}));
+    Store("WindowPlacement", RegValue::Dword(1));
+    Store("LastMediaFile", RegValue::Sz(std::string("/media/a\0junk", 13)));
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    EXPECT_EQ(s.ExportMode, 1);
+    EXPECT_EQ(s.UseCodecInfo, 1);
+    EXPECT_EQ(s.StaticLogo, 0);
+    EXPECT_EQ(s.ExportFile, "");
+    EXPECT_EQ(s.ExportPath, "");
+    EXPECT_EQ(s.ExportNameOfFileForFormat, "/opt/zimra/ExportFormat.txt");
+    EXPECT_FALSE(s.LoadWindowPlacement());
+    // A text ends at its first zero byte, as the program's text buffers hold it.
+    EXPECT_EQ(s.LastMediaFile, "/media/a");
+}
+
+TEST_F(SettingsFile, SettingsWrittenByHandAreRead) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "registry.reg")
+        << "Windows Registry Editor Version 5.00\r\n\r\n"
+           "[HKEY_CURRENT_USER\\Software\\Zimra Labs\\zimra\\v2.5 Settings]\r\n"
+           "\"AppVersion\"=dword:00025101\r\n"
+           "\"exportmode\"=dword:00000002\r\n"
+           "\"ExportPath\"=\"/srv/exports/\"\r\n"
+           "\"PreloadCodecInfo\"=dword:00000000\r\n"
+           "\"WindowPlacement\"=\"10,20,810,620,1,0\"\r\n";
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(s.AppVersion, 151809);
+    EXPECT_EQ(s.ExportMode, 2);
+    EXPECT_EQ(s.ExportPath, "/srv/exports/");
+    EXPECT_EQ(s.PreloadCodecInfo, 0);
+    std::optional<CAppSettings::WindowPlacement> p = s.LoadWindowPlacement();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->right - p->left, 800);
+    EXPECT_EQ(p->bottom - p->top, 600);
+    EXPECT_EQ(*p, (CAppSettings::WindowPlacement{10, 20, 810, 620, 1, 0}));
+}
+
+TEST_F(SettingsFile, AFailedWriteMakesTheSaveFail) {
+    std::ofstream(dir.path() / "blocked") << "x";
+    Registry reg(dir.path() / "blocked" / "zimra", messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    EXPECT_FALSE(s.SaveSettings(false));
+    EXPECT_FALSE(s.SaveWindowPlacement({1, 2, 3, 4, 1, 0}));
+}
+
+TEST(WindowPlacementText, IsExactlySixIntegers) {
+    using P = CAppSettings::WindowPlacement;
+    struct Case {
+        const char* text;
+        std::optional<P> expected;
+    };
+    const Case cases[] = {
+        {"10,20,810,620,1,0", P{10, 20, 810, 620, 1, 0}},
+        {"-1600,-8,0,1200,3,2", P{-1600, -8, 0, 1200, 3, 2}},
+        {"2147483647,-2147483648,0,0,0,0", P{2147483647, -2147483647 - 1, 0, 0, 0, 0}},
+        {"", std::nullopt},
+        {"1,2,3,4,5", std::nullopt},
+        {"1,2,3,4,5,6,7", std::nullopt},
+        {"1,2,3,4,5,", std::nullopt},
+        {"1,2,3,4,5,x", std::nullopt},
+        {"1,,3,4,5,6", std::nullopt},
+        {"1,2,3,4,5,6x", std::nullopt},
+        {"1,2,3,4,5,6 ", std::nullopt},
+        {" 1,2,3,4,5,6", std::nullopt},
+        {"1, 2,3,4,5,6", std::nullopt},
+        {"+1,2,3,4,5,6", std::nullopt},
+        {"1.5,2,3,4,5,6", std::nullopt},
+        {"2147483648,2,3,4,5,6", std::nullopt},
+        {"1;2;3;4;5;6", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CAppSettings::ParseWindowPlacement(c.text), c.expected) << c.text;
+    EXPECT_EQ(CAppSettings::ParseWindowPlacement(std::string_view("1,2,3,4,5,6\0" "7", 13)), std::nullopt);
+    EXPECT_EQ(CAppSettings::FormatWindowPlacement({-5, 6, 7, 8, 1, 0}), "-5,6,7,8,1,0");
+}
+
+TEST_F(SettingsFile, WindowPlacementRoundTrips) {
+    {
+        Registry reg(folder, messages);
+        RegistryProfileStore store = SettingsProfileStore(reg);
+        CAppSettings s;
+        s.LoadSettings(store, kProgramDir);
+        ASSERT_TRUE(s.SaveWindowPlacement({-10, 20, 810, 620, 3, 2}));
+    }
+    EXPECT_EQ(Stored("WindowPlacement"), RegValue::Sz("-10,20,810,620,3,2"));
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    CAppSettings s;
+    s.LoadSettings(store, kProgramDir);
+    EXPECT_EQ(s.LoadWindowPlacement(), (CAppSettings::WindowPlacement{-10, 20, 810, 620, 3, 2}));
+    // A text that is not six integers is ignored.
+    Store("WindowPlacement", RegValue::Sz("10,20,810,620"));
+    EXPECT_FALSE(s.LoadWindowPlacement());
+}
+
+}  // namespace
+}  // namespace zimra
