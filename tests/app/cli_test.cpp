@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/audio_frames.h"
 #include "support/cli_runner.h"
 #include "support/iso_image.h"
 #include "support/json.h"
@@ -95,6 +96,29 @@ TEST_F(Cli, CdImage) {
     o.sectorSize = 2048;
     Json j = RunJson({dir.Write("disc.iso", test::BuildIsoImage(o))});
     EXPECT_EQ(j[0]["container"][0]["text"].Str(), "CD image file, sec size = 2048");
+}
+
+TEST_F(Cli, Mp3WithAnId3v2Tag) {
+    // A 4,096-byte tag (size field 00 00 1F 76 + header), then joint-stereo
+    // MPEG-1 Layer III frames at 160 kb/s and 48 kHz.
+    std::vector<uint8_t> file = {'I', 'D', '3', 3, 0, 0, 0x00, 0x00, 0x1F, 0x76};
+    file.resize(4096, 0);
+    test::MpegFrameParams frame;
+    frame.bitrateIndex = 10;
+    frame.rateIndex = 1;
+    frame.mode = 1;
+    test::AppendRepeated(file, test::MpegAudioFrame(frame), 40);
+    Json j = RunJson({dir.Write("tagged.mp3", file)});
+    const Json& f = j[0];
+    ASSERT_FALSE(f["container"].array.empty());
+    EXPECT_EQ(f["container"][0]["text"].Str(), "MPEG Elementary Audio << { 1 aud }");
+    EXPECT_EQ(f["fields"]["CONT_BASETYPE"].Str(), "MPEG (.MPG/.MPEG/.VOB)");
+    EXPECT_EQ(f["fields"]["AUDIO_SAMPLE_RATE"].Str(), "48000");
+    EXPECT_EQ(f["fields"]["AUDIO_BITRATE"].Str(), "160");
+    EXPECT_EQ(f["fields"]["AUDIO_CHANNEL_COUNT"].Str(), "2");
+    EXPECT_EQ(f["fields"]["CONT_AUDIO_STREAM_COUNT"].Str(), "1");
+    EXPECT_EQ(f["audio_selector"][0].Str(), "selected");
+    EXPECT_NE(f["fields"]["AUDIO_CODEC"].Str().find("MPEG-1 Layer 3"), std::string::npos) << f["fields"]["AUDIO_CODEC"].Str();
 }
 
 TEST_F(Cli, UnopenableFilesAreReportedAndTheOthersStillRun) {
