@@ -2,15 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <strings.h>
+
+#include "analysis/ascii_text.h"
 
 namespace zimra {
 
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
 
 // The built-in templates take the tokens up to the first of the later
 // stream's fields ("_2"), which is where the per-file row of a spreadsheet ends.
@@ -78,7 +75,7 @@ size_t CResultFieldTable::FormatField(std::string_view name, int stream, const c
 
 std::optional<int> CResultFieldTable::FindByToken(std::string_view text) const {
     for (size_t i = 0; i < kResultTokens.size(); ++i)
-        if (StartsWithIgnoringCase(text, kResultTokens[i])) return static_cast<int>(i);
+        if (StartsWithIgnoreCase(text, kResultTokens[i])) return static_cast<int>(i);
     return std::nullopt;
 }
 

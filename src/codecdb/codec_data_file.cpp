@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "analysis/message_sink.h"
-#include "codecdb/ascii_text.h"
+#include "analysis/ascii_text.h"
 
 namespace zimra {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "codecdb/ascii_text.h"
+#include "analysis/ascii_text.h"
 #include "codecdb/codec_data_file.h"
 
 namespace zimra {

@@ -1,4 +1,5 @@
 #include "report/audio_presentation.h"
+#include "analysis/ascii_text.h"
 
 #include <cstring>
 
@@ -18,8 +19,7 @@ constexpr std::string_view kWaveFormatPrefix = "WAVE_FORMAT_";
 
 std::string ToLower(std::string_view text) {
     std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    for (char& ch : out) ch = AsciiLower(ch);
     return out;
 }
 

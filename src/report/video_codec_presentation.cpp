@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/signatures.h"
+#include "analysis/ascii_text.h"
 #include "codecdb/codec_data_file.h"
 #include "report/codec_status.h"
 #include "report/presentation.h"
@@ -34,16 +35,6 @@ uint32_t FourCcNumber(const char (&code)[4]) {
     return n;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -70,14 +61,14 @@ void PresentVideoCodec(PresentationContext& ctx) {
             type = handler + "(" + key + ")";
         } else {
             key = FourCcText(v.summary[kVideoAviMain].fourCC);
-            type = EqualIgnoringCase(handler, key) ? handler : key + "/" + handler;
+            type = EqualsIgnoreCase(handler, key) ? handler : key + "/" + handler;
         }
 
         bool loaded = ctx.chains && ctx.chains->InventoryLoaded();
         report.SetBox(Box::CodecStatus, loaded ? "checking..." : CodecStatusFieldText(kCodecStatusDisabled));
 
         // DivX 3 files written as DIV4 are named by their handler.
-        bool div4 = EqualIgnoringCase(handler, "DIV4") && EqualIgnoringCase(key, "DIV3");
+        bool div4 = EqualsIgnoreCase(handler, "DIV4") && EqualsIgnoreCase(key, "DIV3");
         int row = ctx.codecs.FindVideoCodecRow(div4 ? handler : key);
         if (row == 0) row = ctx.codecs.FindVideoCodecRow(handler);
         entry = &ctx.codecs.VideoRow(row);

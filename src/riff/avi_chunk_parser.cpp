@@ -1,4 +1,5 @@
 #include "riff/avi_chunk_parser.h"
+#include "analysis/ascii_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,16 +33,6 @@ constexpr size_t kStreamFormatBytes = 64;     // WAVEFORMATEXTENSIBLE is 40, BIT
 constexpr size_t kSmallHeaderBytes = 64;      // avih, strh, dmlh, segm
 constexpr size_t kSuperIndexBytes = 24 + 16 * kMaxSuperIndexEntries;
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 uint32_t Clamp32(uint64_t v) { return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(v); }
 int ClampInt(uint64_t v) { return v > uint64_t{std::numeric_limits<int>::max()} ? std::numeric_limits<int>::max() : static_cast<int>(v); }

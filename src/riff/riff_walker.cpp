@@ -1,4 +1,5 @@
 #include "riff/riff_walker.h"
+#include "analysis/ascii_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,16 +21,6 @@ constexpr std::string_view kAviRootPath = "/RIFF:AVI ";
 
 uint64_t Padded(uint32_t size) { return uint64_t{size} + (size & 1u); }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string Cut(std::string path) {
     if (path.size() > kMaxChunkPath) path.resize(kMaxChunkPath);

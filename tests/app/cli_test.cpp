@@ -27,10 +27,7 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         test::CommandResult r = cli.Run(all);
         EXPECT_EQ(r.status, expectedStatus) << r.err;
-        std::string error;
-        std::optional<Json> j = test::ParseJson(r.out, &error);
-        EXPECT_TRUE(j.has_value()) << error << "\n" << r.out;
-        return j.value_or(Json{});
+        return test::JsonOutput(r);
     }
     CliRunner cli;
     TempDir dir;

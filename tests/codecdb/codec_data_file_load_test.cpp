@@ -15,7 +15,7 @@ namespace {
 
 using test::DataFileSections;
 using test::DataRow;
-using test::MessageRecorder;
+using test::RecordingMessages;
 using test::TempDir;
 
 // Runs the test body in another working directory and returns to the old one.
@@ -44,7 +44,7 @@ TEST(CodecDataFileLoad, WorkingDirectoryComesBeforeProgramDirectory) {
     program.Write("Zimra25.dat", FileNaming("PROG"));
     WorkingDirectory cwd(work.path());
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     ASSERT_TRUE(file.LoadCodecDataFile(messages, Slash(program.path())));
     EXPECT_EQ(file.FindVideoCodecRow("WORK"), 1);
     EXPECT_EQ(file.FindVideoCodecRow("PROG"), 0);
@@ -58,7 +58,7 @@ TEST(CodecDataFileLoad, ProgramDirectoryWhenWorkingDirectoryHasNone) {
     std::filesystem::create_directory(work.path() / "Zimra25.dat");
     WorkingDirectory cwd(work.path());
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     ASSERT_TRUE(file.LoadCodecDataFile(messages, Slash(program.path())));
     EXPECT_EQ(file.FindVideoCodecRow("PROG"), 1);
 }
@@ -67,7 +67,7 @@ TEST(CodecDataFileLoad, OpenErrorNamesTheProgramDirectoryPath) {
     TempDir work, program;
     WorkingDirectory cwd(work.path());
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     EXPECT_FALSE(file.LoadCodecDataFile(messages, Slash(program.path())));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Load Data");
@@ -92,7 +92,7 @@ TEST(CodecDataFileLoad, FileSizeLimits) {
         work.Write("Zimra25.dat", c.size == 0 ? std::string() : std::string(c.size - body.size(), '#') + body);
         WorkingDirectory cwd(work.path());
         CCodecDataFile file;
-        MessageRecorder messages;
+        RecordingMessages messages;
         EXPECT_EQ(file.LoadCodecDataFile(messages, "/nonexistent/"), c.loads);
         if (c.loads) {
             EXPECT_TRUE(messages.shown.empty());
@@ -112,13 +112,13 @@ TEST(CodecDataFileLoad, ParseErrorShowsNoMessageOfItsOwn) {
     work.Write("Zimra25.dat", s.Text());
     WorkingDirectory cwd(work.path());
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     EXPECT_FALSE(file.LoadCodecDataFile(messages, "/nonexistent/"));
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST(CodecDataFileLoad, FatalMessageUsesStopIcon) {
-    MessageRecorder messages;
+    RecordingMessages messages;
     ShowCodecDataFileFatal(messages);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Fatal Error");

@@ -11,7 +11,7 @@ namespace {
 
 using test::DataFileSections;
 using test::DataRow;
-using test::MessageRecorder;
+using test::RecordingMessages;
 using test::NumberedVideoRows;
 
 struct ParseCase {
@@ -132,7 +132,7 @@ TEST(CodecDataFileParse, SectionsRowsAndComments) {
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.what);
         CCodecDataFile file;
-        MessageRecorder messages;
+        RecordingMessages messages;
         EXPECT_EQ(file.LoadFromText(c.text(), messages, "test.dat"), c.loads);
         EXPECT_TRUE(messages.shown.empty()) << "a parse failure has no message of its own";
         EXPECT_EQ(file.DataRowCount(CodecTable::VideoCodecs), c.videoRows);
@@ -143,7 +143,7 @@ TEST(CodecDataFileParse, SectionsRowsAndComments) {
 TEST(CodecDataFileParse, RowZeroReadsUnknownAfterLoad) {
     CCodecDataFile file;
     EXPECT_EQ(file.VideoRow(0).Column(2), "");
-    MessageRecorder messages;
+    RecordingMessages messages;
     ASSERT_TRUE(file.LoadFromText(DataFileSections{}.Text(), messages, "test.dat"));
     for (CodecTable t : {CodecTable::VideoCodecs, CodecTable::AudioCodecs, CodecTable::VfwMessages, CodecTable::Guids,
                          CodecTable::FileNameExtensions})
@@ -164,7 +164,7 @@ TEST(CodecDataFileParse, TextSizeLimits) {
         // Padding goes before the first header, where text is ignored.
         std::string text = c.size >= body.size() ? std::string(c.size - body.size(), 'x') + body : std::string(c.size, 'x');
         CCodecDataFile file;
-        MessageRecorder messages;
+        RecordingMessages messages;
         EXPECT_EQ(file.LoadFromText(text, messages, "here/Zimra25.dat"), c.loads);
         bool sizeMessage = c.size == 0 || c.size > CCodecDataFile::kMaxFileSize;
         ASSERT_EQ(messages.shown.size(), sizeMessage ? 1u : 0u);
@@ -193,7 +193,7 @@ protected:
         ASSERT_TRUE(file.LoadFromText(s.Text(), messages, "test.dat"));
     }
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
 };
 
 TEST_F(CodecDataFileLookups, VideoMatchesFirstFourCharactersIgnoringCase) {
@@ -274,7 +274,7 @@ TEST(CodecDataFileLookupsEnd, ExtensionListStopsAtFirstEmptyText) {
     DataFileSections s;
     s.extensions = DataRow(".avi") + DataRow(std::string("\0.x", 3)) + DataRow(".mpg");
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     ASSERT_TRUE(file.LoadFromText(s.Text(), messages, "test.dat"));
     EXPECT_EQ(file.FileNameExtensions(), std::vector<std::string_view>{".avi"});
 }
@@ -282,7 +282,7 @@ TEST(CodecDataFileLookupsEnd, ExtensionListStopsAtFirstEmptyText) {
 TEST(CodecDataFileMove, ViewsSurviveAMove) {
     // A short text would sit inside a string object; the columns must not.
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     ASSERT_TRUE(file.LoadFromText(DataFileSections{}.Text(), messages, "test.dat"));
     CCodecDataFile moved = std::move(file);
     EXPECT_EQ(moved.VideoRow(1).Column(2), "DivX MPEG-4");

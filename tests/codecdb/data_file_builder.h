@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "analysis/message_sink.h"
+#include "support/recording_messages.h"
 
 namespace zimra::test {
-
-struct ShownMessage {
-    std::string caption;
-    std::string text;
-    MessageIcon icon;
-};
-
-class MessageRecorder : public MessageSink {
-public:
-    void Show(std::string_view caption, std::string_view text, MessageIcon icon) override {
-        shown.push_back({std::string(caption), std::string(text), icon});
-    }
-    std::vector<ShownMessage> shown;
-};
 
 // One data row: four columns joined by TABs, ended by CR LF.
 inline std::string DataRow(std::string_view c1, std::string_view c2 = "", std::string_view c3 = "",

@@ -11,7 +11,7 @@ namespace {
 
 using test::DataFileSections;
 using test::DataRow;
-using test::MessageRecorder;
+using test::RecordingMessages;
 
 TEST(Guid, ParsesRegistryFormOnly) {
     const struct {
@@ -68,7 +68,7 @@ protected:
         DataFileSections s;
         s.guids = DataRow("{73646976-0000-0010-8000-00AA00389B71}", "major type", "MEDIATYPE_Video") +
                   DataRow("{30355844-0000-0010-8000-00AA00389B71}", "subtype", "MEDIASUBTYPE_DX50");
-        MessageRecorder messages;
+        RecordingMessages messages;
         ASSERT_TRUE(codecs.LoadFromText(s.Text(), messages, "test.dat"));
     }
     CCodecDataFile codecs;

@@ -10,11 +10,11 @@ namespace {
 
 using test::DataFileSections;
 using test::DataRow;
-using test::MessageRecorder;
+using test::RecordingMessages;
 
 CCodecDataFile Load(const DataFileSections& s) {
     CCodecDataFile file;
-    MessageRecorder messages;
+    RecordingMessages messages;
     EXPECT_TRUE(file.LoadFromText(s.Text(), messages, "test.dat"));
     return file;
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "codecdb/ascii_text.h"
+#include "analysis/ascii_text.h"
 #include "codecdb/codec_data_file.h"
 #include "codecdb/data_file_builder.h"
 #include "codecdb/guid.h"
@@ -19,7 +19,7 @@
 namespace zimra {
 namespace {
 
-using test::MessageRecorder;
+using test::RecordingMessages;
 
 std::string ReadText(const std::string& path) {
     std::vector<uint8_t> bytes = test::ReadFileBytes(path);
@@ -35,7 +35,7 @@ class ShippedDataFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(ShippedText().empty()) << "cannot read " << ZIMRA_SHIPPED_DATA_FILE;
-        MessageRecorder messages;
+        RecordingMessages messages;
         ASSERT_TRUE(codecs.LoadFromText(ShippedText(), messages, ZIMRA_SHIPPED_DATA_FILE));
     }
     CCodecDataFile codecs;

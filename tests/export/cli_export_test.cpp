@@ -139,12 +139,7 @@ protected:
     void SetUp() override {
         if (test::CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
     }
-    Json ParseOut(const test::CommandResult& r) {
-        std::string error;
-        std::optional<Json> j = test::ParseJson(r.out, &error);
-        EXPECT_TRUE(j.has_value()) << error << "\n" << r.out;
-        return j.value_or(Json{});
-    }
+    Json ParseOut(const test::CommandResult& r) { return test::JsonOutput(r); }
     CliRunner cli;
     TempDir dir;
 };

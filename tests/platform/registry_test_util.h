@@ -8,20 +8,9 @@
 #include <vector>
 
 #include "analysis/message_sink.h"
+#include "support/recording_messages.h"
 
 namespace zimra::test {
-
-class RecordingMessages : public MessageSink {
-public:
-    struct Message {
-        std::string caption, text;
-        MessageIcon icon;
-    };
-    void Show(std::string_view caption, std::string_view text, MessageIcon icon) override {
-        shown.push_back({std::string(caption), std::string(text), icon});
-    }
-    std::vector<Message> shown;
-};
 
 // The names of the entries of a folder, sorted.
 inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {

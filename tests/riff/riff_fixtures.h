@@ -11,6 +11,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/media_file_reader.h"
 #include "analysis/message_sink.h"
+#include "support/recording_messages.h"
 #include "analysis/recording_sink.h"
 #include "analysis/report.h"
 #include "analysis/result_fields.h"
@@ -20,14 +21,6 @@
 #include "support/temp_dir.h"
 
 namespace zimra::test {
-
-class RecordingMessages : public MessageSink {
-public:
-    void Show(std::string_view caption, std::string_view text, MessageIcon) override {
-        shown.push_back(std::string(caption) + ": " + std::string(text));
-    }
-    std::vector<std::string> shown;
-};
 
 std::vector<std::string> LineTexts(const std::vector<ReportLine>& lines);
 

@@ -7,24 +7,13 @@
 
 #include "analysis/analysis_driver.h"
 #include "analysis/message_sink.h"
+#include "support/recording_messages.h"
 #include "analysis/recording_sink.h"
 #include "analysis/result_fields.h"
 #include "app/settings.h"
 #include "codecdb/codec_data_file.h"
 
 namespace zimra::test {
-
-class RecordingMessages : public MessageSink {
-public:
-    struct Message {
-        std::string caption, text;
-        MessageIcon icon;
-    };
-    void Show(std::string_view caption, std::string_view text, MessageIcon icon) override {
-        shown.push_back({std::string(caption), std::string(text), icon});
-    }
-    std::vector<Message> shown;
-};
 
 struct AnalysisHarness {
     AnalysisHarness() { settings.UseCodecInfo = 0; }

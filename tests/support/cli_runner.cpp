@@ -1,5 +1,7 @@
 #include "support/cli_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace zimra::test {
@@ -7,6 +9,13 @@ namespace zimra::test {
 std::string CliPath() {
     const char* p = std::getenv("ZIMRA_CLI");
     return p ? p : "";
+}
+
+Json JsonOutput(const CommandResult& result) {
+    std::string error;
+    std::optional<Json> j = ParseJson(result.out, &error);
+    if (!j) ADD_FAILURE() << "not JSON: " << error << "\n" << result.out;
+    return j.value_or(Json{});
 }
 
 CommandResult CliRunner::Run(const std::vector<std::string>& args, const std::string& workDir) const {

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "support/json.h"
 #include "support/temp_dir.h"
 
 namespace zimra::test {
 
 // The console program's path, or empty when the tests run without ctest.
 std::string CliPath();
+
+// The program's standard output read as JSON; a test failure (and null) when
+// it is not valid JSON.
+Json JsonOutput(const CommandResult& result);
 
 class CliRunner {
 public:

@@ -1,4 +1,5 @@
-// Small text helpers for the codec tables: ASCII letter case and the cutting
+// Small text helpers: ASCII letter case (file formats compare identifiers
+// without regard to the user's locale) and the cutting
 // of a text to a fixed output size.
 #pragma once
 
