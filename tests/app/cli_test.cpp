@@ -178,6 +178,36 @@ TEST_F(Cli, MoreFilesThanTheQueueHoldsAreAllAnalysedInOrder) {
     }
 }
 
+TEST_F(Cli, FilesFromAListAfterTheNamedOnes) {
+    std::string a = dir.Write("a.png", "\x89PNG\r\n\x1a\n"sv);
+    std::string b = dir.Write("b.zip", "PK\x03\x04\x14\0\0\0\0\0"sv);
+    std::string missing = (dir.path() / "missing.avi").string();
+    std::string list = dir.Write("list.txt", b + "\n\n" + missing + "\n" + a);
+    test::CommandResult r = cli.Run({"--json", "--files-from", list, a});
+    EXPECT_EQ(r.status, 1);
+    std::optional<Json> j = test::ParseJson(r.out);
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->array.size(), 4u);
+    const std::string expected[] = {a, b, missing, a};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*j)[i]["path"].Str(), expected[i]);
+    EXPECT_EQ((*j)[1]["fields"]["CONT_BASETYPE"].Str(), "ZIP file (.ZIP)");
+    EXPECT_FALSE((*j)[2]["opened"].boolean);
+
+    // "-" reads the list from standard input.
+    test::CommandResult piped = test::RunCommand(
+        "XDG_CONFIG_HOME=" + test::ShellQuote(cli.config().path().string()) + " " + test::ShellQuote(test::CliPath()) +
+        " --json --files-from - < " + test::ShellQuote(list));
+    EXPECT_EQ(piped.status, 1);
+    std::optional<Json> pj = test::ParseJson(piped.out);
+    ASSERT_TRUE(pj);
+    ASSERT_EQ(pj->array.size(), 3u);
+    EXPECT_EQ((*pj)[0]["path"].Str(), b);
+
+    test::CommandResult none = cli.Run({"--json", "--files-from", missing});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("cannot read the file list " + missing), std::string::npos) << none.err;
+}
+
 TEST_F(Cli, UsageErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--no-such-option", "x"}}) {
         test::CommandResult r = cli.Run(args);

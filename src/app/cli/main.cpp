@@ -1,6 +1,7 @@
 // zimra-cli: analyses each named file and prints its report.
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "analysis/message_sink.h"
 #include "analysis/recording_sink.h"
 #include "analysis/result_fields.h"
+#include "app/cli/file_loads.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
@@ -86,8 +88,7 @@ FileReport CaptureOpened(const std::string& path, CAnalysisDriver& driver, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    CliOptions options = ParseCliOptions(args);
+    CliOptions options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
         std::cout << CliUsage();
         return 0;
@@ -121,7 +122,21 @@ int main(int argc, char** argv) {
         for (std::string& name : ExportValueNames(exportOptions)) store.HoldBack(std::move(name));
     }
     const bool exporting = settings.ExportEnabled != 0;
-    if (options.files.empty()) return 0;
+    if (options.files.empty() && options.filesFrom.empty()) return 0;
+
+    std::ifstream listFile;
+    std::istream* list = nullptr;
+    if (options.filesFrom == "-") {
+        list = &std::cin;
+    } else if (!options.filesFrom.empty()) {
+        listFile.open(options.filesFrom);
+        if (!listFile) {
+            std::cerr << "zimra-cli: cannot read the file list " << options.filesFrom << ": "
+                      << std::strerror(errno) << "\n";
+            return 1;
+        }
+        list = &listFile;
+    }
 
     CCodecDataFile codecs;
     if (!codecs.LoadCodecDataFile(messages, programDir)) {
@@ -145,12 +160,9 @@ int main(int argc, char** argv) {
     int status = 0;
     // The queue holds at most kMaxQueuedFiles; a longer list runs through it in
     // successive loads, each file once and in the order named.
-    const size_t loadSize = static_cast<size_t>(kMaxQueuedFiles);
+    CliFileLoads loads(std::move(options.files), list, static_cast<size_t>(kMaxQueuedFiles));
     std::vector<std::string> load;
-    for (size_t first = 0; first < options.files.size(); first += loadSize) {
-        const size_t last = std::min(options.files.size(), first + loadSize);
-        load.assign(options.files.begin() + static_cast<std::ptrdiff_t>(first),
-                    options.files.begin() + static_cast<std::ptrdiff_t>(last));
+    while (loads.Next(load)) {
         (void)queue.Load(load);
         // Every file of the load is analysed in turn, as a non-stop batch that
         // ends when the queue is done.
@@ -178,6 +190,10 @@ int main(int argc, char** argv) {
             if (options.json) WriteJsonReport(json, report);
             else if (opened) WriteConsoleReport(std::cout, report);
         }
+    }
+    if (loads.ListFailed()) {
+        std::cerr << "zimra-cli: the file list " << options.filesFrom << " could not be read to its end\n";
+        status = 1;
     }
     if (options.json) {
         json.EndArray();
