@@ -39,7 +39,10 @@ std::string FileName(const std::string& path) {
 
 CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings,
                                  const CCodecDataFile& codecs, MessageSink& messages)
-    : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages) {}
+    : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages),
+      reader_(std::make_unique<CMediaFileReader>()) {}
+
+CAnalysisDriver::~CAnalysisDriver() = default;
 
 void CAnalysisDriver::AnalyseCurrentFile() {
     FileQueue& queue = state_.queue;
@@ -65,7 +68,13 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
     state_.renderErrorCode = 0;
     state_.bFileOpened = 0;
 
-    CMediaFileReader reader;
+    CMediaFileReader& reader = *reader_;
+    // The file stays open for the whole sequence, export included.
+    struct CloseAtEnd {
+        CMediaFileReader& r;
+        ~CloseAtEnd() { r.Close(); }
+    } closeAtEnd{reader};
+    reader.Close();
     if (!reader.Open(path)) {
         ShowSystemError(messages_, "File Open Failure", "Unable to open file " + path + ":\n\n", reader.LastError());
         return false;

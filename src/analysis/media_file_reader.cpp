@@ -25,6 +25,24 @@ CMediaFileReader::~CMediaFileReader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void CMediaFileReader::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    lastError_ = 0;
+    base_ = 0;
+    dataLength_ = 0;
+    fileSize_ = 0;
+    ownedHead_.clear();
+    head_ = {};
+    headBytes_ = 0;
+    windowStart_ = 0;
+    windowValid_ = 0;
+    cursor_ = 0;
+    memory_ = false;
+    cd_ = {};
+}
+
 bool CMediaFileReader::Open(const std::string& path) {
     if (!head_.empty() || memory_ || fd_ >= 0) return false;
     path_ = path;
@@ -44,7 +62,6 @@ bool CMediaFileReader::Open(const std::string& path) {
     }
     fileSize_ = static_cast<uint64_t>(st.st_size);
     dataLength_ = static_cast<int64_t>(fileSize_);
-    window_.resize(kWindowSize);
     if (!ReadHead()) return false;
     RecogniseCdImage();
     if (base_ != 0) return ReadHead();
@@ -84,12 +101,18 @@ bool CMediaFileReader::ReadHead() {
     windowValid_ = 0;
     windowStart_ = 0;
     size_t want = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(dataLength_, 0), kHeadSize));
-    ownedHead_.resize(want);
+    if (want > headCapacity_) {
+        headStore_.reset();
+        headCapacity_ = 0;
+        headStore_ = std::make_unique_for_overwrite<uint8_t[]>(want);
+        headCapacity_ = want;
+    }
+    head_ = {};
+    headBytes_ = 0;
     lastError_ = 0;
-    size_t got = want > 0 ? ReadFile(base_, std::span<uint8_t>(ownedHead_.data(), want)) : 0;
+    size_t got = want > 0 ? ReadFile(base_, std::span<uint8_t>(headStore_.get(), want)) : 0;
     if (got < want && lastError_ != 0) return false;
-    ownedHead_.resize(got);
-    head_ = Bytes(ownedHead_.data(), ownedHead_.size());
+    head_ = Bytes(headStore_.get(), got);
     headBytes_ = got;
     return true;
 }
@@ -100,7 +123,7 @@ Bytes CMediaFileReader::At(uint64_t offset, size_t size, bool mayReload) {
     uint64_t dataEnd = static_cast<uint64_t>(dataLength_);
     if (offset >= dataEnd || size > dataEnd - offset) return {};
     if (offset >= windowStart_ && offset + size <= windowStart_ + windowValid_)
-        return Bytes(window_.data() + (offset - windowStart_), size);
+        return Bytes(window_.get() + (offset - windowStart_), size);
     if (!mayReload) return {};
 
     uint64_t start = offset;
@@ -110,10 +133,11 @@ Bytes CMediaFileReader::At(uint64_t offset, size_t size, bool mayReload) {
         start = std::min(start, offset);
     }
     size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, dataEnd - start));
+    if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowSize);
     windowStart_ = start;
-    windowValid_ = ReadFile(base_ + start, std::span<uint8_t>(window_.data(), want));
+    windowValid_ = ReadFile(base_ + start, std::span<uint8_t>(window_.get(), want));
     if (offset - start + size > windowValid_) return {};
-    return Bytes(window_.data() + (offset - start), size);
+    return Bytes(window_.get() + (offset - start), size);
 }
 
 uint8_t CMediaFileReader::ByteAt(uint64_t offset) {
