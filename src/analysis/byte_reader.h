@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace zimra {
@@ -30,6 +31,17 @@ inline uint32_t LoadU32be(Bytes d, size_t o) {
     return uint32_t(d[o]) << 24 | uint32_t(d[o + 1]) << 16 | uint32_t(d[o + 2]) << 8 | uint32_t(d[o + 3]);
 }
 inline uint8_t LoadU8(Bytes d, size_t o) { return o < d.size() ? d[o] : 0; }
+
+inline constexpr size_t kByteNotFound = static_cast<size_t>(-1);
+
+// First position at or after `from` that holds `value`; kByteNotFound when
+// there is none. The scanners use it to skip to the next candidate sync byte.
+inline size_t FindByte(Bytes d, size_t from, uint8_t value) {
+    if (from >= d.size()) return kByteNotFound;
+    Bytes rest = d.subspan(from);
+    const void* hit = std::memchr(rest.data(), value, rest.size());
+    return hit ? from + static_cast<size_t>(static_cast<const uint8_t*>(hit) - rest.data()) : kByteNotFound;
+}
 
 class ByteReader {
 public:
@@ -105,11 +117,14 @@ public:
     uint32_t bits(unsigned n) {
         if (n == 0) return 0;
         if (n > 32 || !ok_ || n > bitsLeft()) { fail(); return 0; }
+        // The whole bytes that hold the n bits (at most five), then the bits
+        // before and after them dropped.
+        const size_t first = bit_ >> 3;
+        const size_t last = (bit_ + n - 1) >> 3;
         uint64_t v = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            size_t b = bit_ + i;
-            v = v << 1 | ((data_[b >> 3] >> (7 - (b & 7))) & 1u);
-        }
+        for (size_t i = first; i <= last; ++i) v = v << 8 | data_[i];
+        const unsigned tail = static_cast<unsigned>((last + 1) * 8 - (bit_ + n));
+        v = (v >> tail) & ((uint64_t{1} << n) - 1);
         bit_ += n;
         return static_cast<uint32_t>(v);
     }
