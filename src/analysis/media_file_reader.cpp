@@ -190,12 +190,14 @@ bool CMediaFileReader::CdCandidatePasses(uint64_t descriptorPos, int sectorSize,
 void CMediaFileReader::RecogniseCdImage() {
     static constexpr uint8_t kSignature[6] = {0x01, 'C', 'D', '0', '0', '1'};
     Bytes head = Head();
-    size_t p = 0;
-    bool found = false;
-    for (; p + sizeof kSignature <= head.size(); p += 2) {
-        if (std::memcmp(head.data() + p, kSignature, sizeof kSignature) == 0) { found = true; break; }
-    }
-    if (!found) return;
+    if (head.size() < sizeof kSignature) return;
+    // The first even position that holds the signature: each 0x01 found is a
+    // candidate, compared only when its position is even.
+    const Bytes starts = head.first(head.size() - sizeof kSignature + 1);
+    size_t p = FindByte(starts, 0, kSignature[0]);
+    while (p != kByteNotFound && (p % 2 != 0 || std::memcmp(head.data() + p, kSignature, sizeof kSignature) != 0))
+        p = FindByte(starts, p + 1, kSignature[0]);
+    if (p == kByteNotFound) return;
     for (int h = 0; h <= kCdMaxHeader; h += 2) {
         if (p < static_cast<size_t>(h)) break;
         for (int s : kCdSectorSizes) {

@@ -169,8 +169,12 @@ TEST(MediaFileReader, RecognisesCdImageLayouts) {
         test::IsoImageOptions o;
         o.sectorSize = c.sectorSize;
         o.dataOffset = c.dataOffset;
+        std::vector<uint8_t> image = test::BuildIsoImage(o);
+        // Signatures at odd positions in front of the descriptor are passed over.
+        const uint8_t sig[] = {0x01, 'C', 'D', '0', '0', '1'};
+        for (size_t at : {1u, 3u, 2047u}) std::copy(std::begin(sig), std::end(sig), image.begin() + at);
         CMediaFileReader r;
-        ASSERT_TRUE(r.Open(dir.Write("image.iso", test::BuildIsoImage(o))));
+        ASSERT_TRUE(r.Open(dir.Write("image.iso", image)));
         CdImageInfo info = r.CdInfo();
         EXPECT_EQ(info.bCdImage, 1) << c.sectorSize;
         EXPECT_EQ(info.nSectorSize, c.sectorSize);
