@@ -119,7 +119,9 @@ bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64
             ++bad;
             searching = true;
         }
-        ++p;
+        // Only a 0xFF can start the next header.
+        p = FindByte(data, p + 1, 0xFF);
+        if (p == kByteNotFound) break;
     }
 
     if (good >= kMinGoodFrames && int64_t(good) * kGoodRatioDen / (int64_t(good) + bad) >= kGoodRatioNum &&

@@ -66,7 +66,9 @@ bool ScanAc3(Bytes data, AudioSummary& record) {
                 ++bad;
                 searching = true;
             }
-            ++p;
+            // Only a 0x0B can start the next sync word.
+            p = FindByte(data, p + 1, 0x0B);
+            if (p == kByteNotFound) break;
             continue;
         }
 

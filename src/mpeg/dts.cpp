@@ -63,8 +63,9 @@ bool ScanDts(Bytes data, AudioSummary& record) {
     }
     // Otherwise (a substream whose first packet starts inside a frame) the
     // first core header that the next frame's sync word confirms.
-    for (size_t p = 1; p + kDtsHeaderBytes <= data.size(); ++p) {
-        if (data[p] != 0x7F || !ReadDtsCoreHeader(data, p, h) || !Plausible(h)) continue;
+    for (size_t p = FindByte(data, 1, 0x7F); p != kByteNotFound && p + kDtsHeaderBytes <= data.size();
+         p = FindByte(data, p + 1, 0x7F)) {
+        if (!ReadDtsCoreHeader(data, p, h) || !Plausible(h)) continue;
         DtsCoreHeader next;
         if (ReadDtsCoreHeader(data, p + static_cast<size_t>(h.frameBytes), next)) {
             Fill(h, record);

@@ -201,11 +201,11 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
             if (IsMpegAudioSync(data, p)) break;  // a sync too close to the end for a header
             // Resynchronise on the next 0xFF followed by three set bits; the
             // pair at p is not looked at again.
-            size_t q = p + 2;
-            while (q < n && !(data[q - 1] == 0xFF && (data[q] & 0xE0) == 0xE0)) ++q;
-            if (q >= n) break;
+            size_t q = FindByte(data, p + 1, 0xFF);
+            while (q != kByteNotFound && q + 1 < n && (data[q + 1] & 0xE0) != 0xE0) q = FindByte(data, q + 1, 0xFF);
+            if (q == kByteNotFound || q + 1 >= n) break;
             lost();
-            p = q - 1;
+            p = q;
             continue;
         }
         if (status == MpegHeaderStatus::kBad) {

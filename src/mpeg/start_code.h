@@ -15,20 +15,11 @@ inline constexpr size_t kStartCodeBytes = 4;  // prefix and code
 // First position at or after `from` where the three bytes 00 00 01 stand,
 // all inside the data; kNoStartCode when there is none.
 inline size_t FindStartCode(Bytes data, size_t from) {
-    size_t n = data.size();
-    size_t i = from;
-    while (i + 3 <= n) {
-        uint8_t c = data[i + 2];
-        if (c > 1) {
-            i += 3;
-        } else if (c == 0) {
-            ++i;
-        } else if (data[i] == 0 && data[i + 1] == 0) {
-            return i;
-        } else {
-            i += 3;
-        }
-    }
+    if (from >= data.size() || data.size() - from < 3) return kNoStartCode;
+    // The 01 is rare in coded data: find each one and look at the two bytes
+    // before it.
+    for (size_t j = FindByte(data, from + 2, 0x01); j != kByteNotFound; j = FindByte(data, j + 1, 0x01))
+        if (data[j - 1] == 0 && data[j - 2] == 0) return j - 2;
     return kNoStartCode;
 }
 
