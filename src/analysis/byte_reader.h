@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 namespace zimra {
@@ -31,17 +30,6 @@ inline uint32_t LoadU32be(Bytes d, size_t o) {
     return uint32_t(d[o]) << 24 | uint32_t(d[o + 1]) << 16 | uint32_t(d[o + 2]) << 8 | uint32_t(d[o + 3]);
 }
 inline uint8_t LoadU8(Bytes d, size_t o) { return o < d.size() ? d[o] : 0; }
-
-inline constexpr size_t kByteNotFound = static_cast<size_t>(-1);
-
-// First position at or after `from` that holds `value`; kByteNotFound when
-// there is none. The scanners use it to skip to the next candidate sync byte.
-inline size_t FindByte(Bytes d, size_t from, uint8_t value) {
-    if (from >= d.size()) return kByteNotFound;
-    Bytes rest = d.subspan(from);
-    const void* hit = std::memchr(rest.data(), value, rest.size());
-    return hit ? from + static_cast<size_t>(static_cast<const uint8_t*>(hit) - rest.data()) : kByteNotFound;
-}
 
 class ByteReader {
 public:

@@ -1,5 +1,7 @@
 #include "analysis/media_file_reader.h"
 
+#include "analysis/byte_search.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,6 +20,9 @@ constexpr int kCdMaxHeader = 32;        // header sizes 0, 2, ..., 32 before the
 constexpr int kIsoUserBytes = 2048;     // user data per sector that ISO 9660 counts
 constexpr int kIsoDescriptorSector = 16;
 constexpr size_t kIsoRecordMin = 34;    // a directory record with a one-byte name
+// The standard identifier of a volume descriptor, with its type byte 1.
+constexpr std::array<uint8_t, 6> kSignature = {0x01, 'C', 'D', '0', '0', '1'};
+constexpr BytePattern<2> kSignatureStart{{0x01, 'C'}, {0xFF, 0xFF}};
 
 }  // namespace
 
@@ -188,15 +193,14 @@ bool CMediaFileReader::CdCandidatePasses(uint64_t descriptorPos, int sectorSize,
 }
 
 void CMediaFileReader::RecogniseCdImage() {
-    static constexpr uint8_t kSignature[6] = {0x01, 'C', 'D', '0', '0', '1'};
+    // The first even position that holds the signature; its first two bytes
+    // find the candidates.
     Bytes head = Head();
-    if (head.size() < sizeof kSignature) return;
-    // The first even position that holds the signature: each 0x01 found is a
-    // candidate, compared only when its position is even.
-    const Bytes starts = head.first(head.size() - sizeof kSignature + 1);
-    size_t p = FindByte(starts, 0, kSignature[0]);
-    while (p != kByteNotFound && (p % 2 != 0 || std::memcmp(head.data() + p, kSignature, sizeof kSignature) != 0))
-        p = FindByte(starts, p + 1, kSignature[0]);
+    size_t p = FindPattern<kSignatureStart>(head, 0);
+    while (p != kByteNotFound &&
+           (p % 2 != 0 || head.size() - p < kSignature.size() ||
+            !std::equal(kSignature.begin(), kSignature.end(), head.begin() + static_cast<std::ptrdiff_t>(p))))
+        p = FindPattern<kSignatureStart>(head, p + 1);
     if (p == kByteNotFound) return;
     for (int h = 0; h <= kCdMaxHeader; h += 2) {
         if (p < static_cast<size_t>(h)) break;

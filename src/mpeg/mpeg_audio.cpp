@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/byte_search.h"
 #include "mpeg/audio_scanners.h"
 
 namespace zimra {
@@ -42,6 +43,8 @@ constexpr std::array<int, 4> kLayerByCode = {0, kLayer3, kLayer2, kLayer1};
 // it: [MPEG-1][mono].
 constexpr int kSideInfoBytes[2][2] = {{17, 9}, {32, 17}};
 constexpr size_t kHeaderBytes = 4;
+// The 11-bit frame sync.
+constexpr BytePattern<2> kFrameSync{{0xFF, 0xE0}, {0xFF, 0xE0}};
 // A VBRI header stands 32 bytes after the header whatever the mode.
 constexpr size_t kVbriOffset = kHeaderBytes + 32;
 
@@ -201,9 +204,8 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
             if (IsMpegAudioSync(data, p)) break;  // a sync too close to the end for a header
             // Resynchronise on the next 0xFF followed by three set bits; the
             // pair at p is not looked at again.
-            size_t q = FindByte(data, p + 1, 0xFF);
-            while (q != kByteNotFound && q + 1 < n && (data[q + 1] & 0xE0) != 0xE0) q = FindByte(data, q + 1, 0xFF);
-            if (q == kByteNotFound || q + 1 >= n) break;
+            size_t q = FindPattern<kFrameSync>(data, p + 1);
+            if (q == kByteNotFound) break;
             lost();
             p = q;
             continue;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "analysis/byte_reader.h"
+#include "analysis/byte_search.h"
 
 namespace zimra {
 
@@ -14,13 +15,11 @@ inline constexpr size_t kStartCodeBytes = 4;  // prefix and code
 
 // First position at or after `from` where the three bytes 00 00 01 stand,
 // all inside the data; kNoStartCode when there is none.
+inline constexpr BytePattern<3> kStartCodePrefix{{0x00, 0x00, 0x01}, {0xFF, 0xFF, 0xFF}};
+
 inline size_t FindStartCode(Bytes data, size_t from) {
-    if (from >= data.size() || data.size() - from < 3) return kNoStartCode;
-    // The 01 is rare in coded data: find each one and look at the two bytes
-    // before it.
-    for (size_t j = FindByte(data, from + 2, 0x01); j != kByteNotFound; j = FindByte(data, j + 1, 0x01))
-        if (data[j - 1] == 0 && data[j - 2] == 0) return j - 2;
-    return kNoStartCode;
+    size_t p = FindPattern<kStartCodePrefix>(data, from);
+    return p == kByteNotFound ? kNoStartCode : p;
 }
 
 // The code byte of a start code at `pos`; none when no complete start code

@@ -122,18 +122,5 @@ TEST(BitReader, EveryWidthAtEveryPosition) {
     }
 }
 
-TEST(FindByte, FindsTheFirstAtOrAfterTheStart) {
-    const uint8_t d[] = {7, 1, 7, 2, 7};
-    const Bytes b(d);
-    const struct { size_t from; uint8_t value; size_t expected; } cases[] = {
-        {0, 7, 0}, {1, 7, 2}, {3, 7, 4}, {4, 7, 4}, {5, 7, kByteNotFound}, {SIZE_MAX, 7, kByteNotFound},
-        {0, 2, 3}, {4, 2, kByteNotFound}, {0, 9, kByteNotFound},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FindByte(b, c.from, c.value), c.expected) << c.from << " " << int(c.value);
-    EXPECT_EQ(FindByte(Bytes{}, 0, 0), kByteNotFound);
-    // The span's end is the end: a byte just past it is not found.
-    EXPECT_EQ(FindByte(b.subspan(0, 3), 0, 2), kByteNotFound);
-}
-
 }  // namespace
 }  // namespace zimra
