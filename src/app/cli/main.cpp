@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    KeepFreedMemoryForReuse();
     StderrMessages messages;
     std::string programDir = ProgramDirectory();
 
