@@ -191,7 +191,7 @@ void CAnalysisDriver::AnalyseRiff(CMediaFileReader& reader) {
         c.bCdxa = 1;
         // The walk's audio slots hold nothing of the MPEG payload; the
         // demultiplexer starts from empty slots.
-        for (int i = 0; i < 4; ++i) state_.slots[static_cast<size_t>(i)].reset();
+        for (int i = 0; i < 4; ++i) state_.streams.Release(state_.slots[static_cast<size_t>(i)]);
         (void)reader.Skip(state_.cdxaPayloadPos);
         c.nContainerType = kContainerUnknown;
         AnalyseMpeg(reader, state_);
@@ -261,7 +261,7 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     for (int i = 0; i < kLampCount; ++i) sink.SetLamp(static_cast<Lamp>(i), kLampReset);
 
     if (renderTests_) renderTests_->ReleaseRenderObjects();
-    for (auto& slot : state_.slots) slot.reset();
+    for (auto& slot : state_.slots) state_.streams.Release(slot);
     state_.presentedAudio.fill(nullptr);
     state_.presentedAudioCount = 0;
     state_.selectedAudio = 0;

@@ -253,7 +253,7 @@ MediaStream* MpegDemux::StreamSlot(const SlotChoice& choice, int streamId) {
     if (choice.slot < 0 || choice.slot >= kStreamSlotCount) return nullptr;
     std::unique_ptr<MediaStream>& slot = state_.slots[static_cast<size_t>(choice.slot)];
     if (!slot) {
-        slot.reset(new (std::nothrow) MediaStream);
+        slot = state_.streams.Take();
         if (!slot) return nullptr;
         slot->nStreamId = streamId;
         slot->nSubstreamId = choice.substreamId;
@@ -265,7 +265,7 @@ MediaStream* MpegDemux::StreamSlot(const SlotChoice& choice, int streamId) {
 }
 
 void MpegDemux::ResetStreams() {
-    for (auto& slot : state_.slots) slot.reset();
+    for (auto& slot : state_.slots) state_.streams.Release(slot);
     video_.data.Clear();
     c_.nMpegType = kMpegNone;
     c_.nAudioCount = c_.nVideoCount = c_.nOtherCount = 0;
@@ -287,8 +287,8 @@ void MpegDemux::TestStreamAudio(MediaStream& stream) {
 }
 
 void MpegDemux::ScanElementaryAudio() {
-    state_.slots[0].reset();
-    std::unique_ptr<MediaStream> s(new (std::nothrow) MediaStream);
+    state_.streams.Release(state_.slots[0]);
+    std::unique_ptr<MediaStream> s = state_.streams.Take();
     if (!s) return;
     const Bytes head = reader_.Head();
     (void)ScanMpegAudio(head, s->Audio[kAudioMp3]);
@@ -296,7 +296,10 @@ void MpegDemux::ScanElementaryAudio() {
     (void)ScanDts(head, s->Audio[kAudioDts]);
     (void)ScanAac(head, s->Audio[kAudioAac], c_, DataSize());
     int kind = PrimaryAudioKind(*s);
-    if (kind == 0) return;
+    if (kind == 0) {
+        state_.streams.Release(s);
+        return;
+    }
     c_.nMpegType = kMpegElementaryAudio;
     c_.nAudioCount = 1;
     switch (kind) {

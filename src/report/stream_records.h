@@ -37,6 +37,9 @@ public:
         return n;
     }
     void Clear() { bytes_.clear(); bytes_.shrink_to_fit(); }
+    // Empties the buffer but keeps its storage, for a buffer that serves file
+    // after file.
+    void Empty() { bytes_.clear(); }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -94,7 +97,13 @@ struct VideoStream {
     ChunkRunList runs;
 
     uint32_t dwDataLen() const { return static_cast<uint32_t>(data.size()); }
-    void Clear() { *this = VideoStream{}; }
+    // Resets everything; the data buffer keeps its storage for the next file.
+    void Clear() {
+        StreamBuffer kept = std::move(data);
+        kept.Empty();
+        *this = VideoStream{};
+        data = std::move(kept);
+    }
 };
 
 // --- Audio --------------------------------------------------------------
@@ -151,6 +160,13 @@ struct MediaStream {
     std::array<AudioSummary, kAudioSourceCount> Audio{};
 
     uint32_t dwDataLen() const { return static_cast<uint32_t>(data.size()); }
+    // Makes the stream as a new one is; the data buffer keeps its storage.
+    void ClearKeepingStorage() {
+        StreamBuffer kept = std::move(data);
+        kept.Empty();
+        *this = MediaStream{};
+        data = std::move(kept);
+    }
 };
 
 inline constexpr int kStreamSlotCount = 116;

@@ -147,7 +147,12 @@ uint64_t TrailingRiffEnd(CMediaFileReader& reader, uint32_t riffSize) {
 }
 
 int WalkRiff(CMediaFileReader& reader, AnalysisState& state, Report& report) {
-    for (int i = 0; i < kAviAudioSlots; ++i) state.slots[static_cast<size_t>(i)] = std::make_unique<MediaStream>();
+    for (int i = 0; i < kAviAudioSlots; ++i) {
+        std::unique_ptr<MediaStream>& slot = state.slots[static_cast<size_t>(i)];
+        state.streams.Release(slot);
+        slot = state.streams.Take();
+        if (!slot) slot = std::make_unique<MediaStream>();
+    }
 
     ContainerRecord& c = state.container;
     c.dwRiffSize = LoadU32le(reader.At(0, kChunkHeaderBytes, true), 4);
