@@ -39,6 +39,14 @@ constexpr bool IsSafeExtension(std::string_view ext) {
     return true;
 }
 
+// The first TAB or CR at or after `from`, as find_first_of("\t\r") gives it
+// (which compares every character against the set one call at a time).
+size_t FindTabOrCr(std::string_view text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i)
+        if (text[i] == '\t' || text[i] == '\r') return i;
+    return std::string_view::npos;
+}
+
 // An open file descriptor that is closed on every path.
 class FileHandle {
 public:
@@ -170,13 +178,13 @@ bool CCodecDataFile::ParseSection(const CodecSection& section, Table& table, siz
         // Columns 1 to 3 each end at a TAB; a CR (or the end of the text)
         // before it means the row has too few columns.
         for (size_t c = 0; c < 3; ++c) {
-            size_t stop = text.find_first_of("\t\r", p);
+            size_t stop = FindTabOrCr(text, p);
             if (stop == std::string_view::npos || text[stop] == '\r') return false;
             row.col[c] = UpToNul(text.substr(p, stop - p));
             p = stop + 1;
         }
         // Column 4 ends at the CR or the end of the text; a TAB is a fifth column.
-        size_t stop = text.find_first_of("\t\r", p);
+        size_t stop = FindTabOrCr(text, p);
         if (stop != std::string_view::npos && text[stop] == '\t') return false;
         if (stop == std::string_view::npos) stop = end;
         row.col[3] = UpToNul(text.substr(p, stop - p));
