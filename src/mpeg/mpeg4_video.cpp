@@ -1,6 +1,7 @@
 #include "mpeg/mpeg4_video.h"
 
 #include "mpeg/start_code.h"
+#include "mpeg/start_code_index.h"
 
 namespace zimra {
 
@@ -172,11 +173,17 @@ bool ParseVol(BitReader& bits, VolHeader& vol) {
 }
 
 void ScanMpeg4(Bytes data, Mpeg4Flags& flags) {
+    StartCodeIndex codes(data);
+    ScanMpeg4(codes, flags);
+}
+
+void ScanMpeg4(StartCodeIndex& codes, Mpeg4Flags& flags) {
+    const Bytes data = codes.data();
     flags = Mpeg4Flags{};
     VolHeader vol;
     int good = 0, bad = 0;
-    for (size_t pos = FindStartCode(data, 0); pos != kNoStartCode && data.size() - pos > kVolScanMargin;
-         pos = FindStartCode(data, pos + 1)) {
+    for (size_t pos = codes.Find(0); pos != kNoStartCode && data.size() - pos > kVolScanMargin;
+         pos = codes.Find(pos + 1)) {
         BitReader bits(data.subspan(pos));
         bool parsed = ParseVol(bits, vol);
         if (parsed && vol.sprite_enable != kSpriteReserved && IsKnownVerid(vol.verid)) {

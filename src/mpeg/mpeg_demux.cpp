@@ -12,6 +12,7 @@
 #include "mpeg/mpeg_packets.h"
 #include "mpeg/mpeg_video.h"
 #include "mpeg/start_code.h"
+#include "mpeg/start_code_index.h"
 #include "report/stream_values.h"
 
 namespace zimra {
@@ -91,9 +92,10 @@ void MpegDemux::Analyse() {
     } else if (!video_.data.empty()) {
         // Video found inside a multiplex: its user data lies in the payload.
         VideoHeaderContext ctx{video_.summary[kVideoMpeg], videoCtx_.nFirstGopSec, &c_};
-        (void)WalkVideo(video_.data.view(), ctx, video_.mpeg2);
+        StartCodeIndex codes(video_.data.view());
+        (void)WalkVideo(codes, ctx, video_.mpeg2);
         videoCtx_.nFirstGopSec = ctx.nFirstGopSec;
-        ScanMpeg4(video_.data.view(), video_.mpeg4);
+        ScanMpeg4(codes, video_.mpeg4);
     }
 
     if (c_.nMpegType == kMpegSystem || c_.nMpegType == kMpegProgram) {
