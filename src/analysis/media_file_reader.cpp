@@ -1,14 +1,13 @@
 #include "analysis/media_file_reader.h"
 
-#include "analysis/byte_search.h"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "analysis/byte_search.h"
 
 namespace zimra {
 

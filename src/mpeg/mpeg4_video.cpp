@@ -175,10 +175,19 @@ public:
             VolHeader layer;
             VolFieldReader reader(bits, layer);
             (void)reader.Read();
-            if (!verid) vol_.verid = layer.verid, verid = true;
-            if (!lowDelay && reader.SetLowDelay()) vol_.low_delay = layer.low_delay, lowDelay = true;
-            if (!sprite && reader.SetSprite())
-                vol_.sprite_enable = layer.sprite_enable, vol_.quarter_sample = layer.quarter_sample, sprite = true;
+            if (!verid) {
+                vol_.verid = layer.verid;
+                verid = true;
+            }
+            if (!lowDelay && reader.SetLowDelay()) {
+                vol_.low_delay = layer.low_delay;
+                lowDelay = true;
+            }
+            if (!sprite && reader.SetSprite()) {
+                vol_.sprite_enable = layer.sprite_enable;
+                vol_.quarter_sample = layer.quarter_sample;
+                sprite = true;
+            }
         }
         pending_.clear();
         return vol_;
