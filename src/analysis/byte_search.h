@@ -9,7 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#if __has_include(<experimental/simd>)
 #include <experimental/simd>
+#define ZIMRA_BLOCK_SEARCH 1
+#endif
 
 #include "analysis/byte_reader.h"
 
@@ -28,15 +31,16 @@ struct BytePattern {
 // inside the data and match; kByteNotFound when there is none.
 template <auto P>
 size_t FindPattern(Bytes d, size_t from) {
-    namespace stdx = std::experimental;
-    using Block = stdx::native_simd<uint8_t>;
-    constexpr size_t kWidth = Block::size();
     constexpr size_t kLength = P.value.size();
     static_assert(kLength > 0);
     const size_t n = d.size();
     if (from >= n || n - from < kLength) return kByteNotFound;
     const size_t lastStart = n - kLength;  // the last position a match fits at
     size_t p = from;
+#ifdef ZIMRA_BLOCK_SEARCH
+    namespace stdx = std::experimental;
+    using Block = stdx::native_simd<uint8_t>;
+    constexpr size_t kWidth = Block::size();
     // kWidth candidate positions at once while all their bytes are in the data.
     while (p <= lastStart && lastStart - p >= kWidth - 1) {
         typename Block::mask_type match(true);
@@ -48,6 +52,8 @@ size_t FindPattern(Bytes d, size_t from) {
         if (stdx::any_of(match)) return p + static_cast<size_t>(stdx::find_first_set(match));
         p += kWidth;
     }
+#endif
+    // The positions left one at a time (all of them without block search).
     for (; p <= lastStart; ++p) {
         bool match = true;
         for (size_t k = 0; k < kLength && match; ++k) match = (d[p + k] & P.mask[k]) == P.value[k];
