@@ -77,8 +77,10 @@ private:
         if (EqualsIgnoreCase(listPath, kAviRootPath)) result_.aviBytes += kChunkHeaderBytes + Padded(size);
 
         if (id != "RIFF" && id != "LIST") {
-            std::string path = Cut(listPath + "/" + std::string(id));
-            visitor_.OnLeaf(RiffLeaf{position, size, id, path, inMovie});
+            // One buffer serves every leaf: a movie list holds hundreds.
+            leafPath_.assign(listPath).append("/").append(id);
+            if (leafPath_.size() > kMaxChunkPath) leafPath_.resize(kMaxChunkPath);
+            visitor_.OnLeaf(RiffLeaf{position, size, id, leafPath_, inMovie});
             return true;
         }
 
@@ -113,6 +115,7 @@ private:
     RiffLeafVisitor& visitor_;
     RiffTreeResult result_;
     uint64_t visits_ = 0;
+    std::string leafPath_;  // the path of the leaf being visited
 };
 
 void CopyText(char* destination, size_t capacity, std::string_view text) {
