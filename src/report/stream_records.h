@@ -17,8 +17,10 @@ namespace zimra {
 // Every gathered stream keeps at most its first mebibyte.
 inline constexpr size_t kStreamBufferSize = 1'048'576;
 
-// A growing buffer capped at kStreamBufferSize. It allocates only what a
-// stream actually delivers, so a multiplex with many small streams stays small.
+// A buffer capped at kStreamBufferSize. Its first append reserves storage for
+// the whole cap, so that it never moves or copies what it holds; only the
+// pages a stream actually fills take memory, so a multiplex with many small
+// streams stays small.
 class StreamBuffer {
 public:
     size_t size() const { return bytes_.size(); }
@@ -28,11 +30,7 @@ public:
     // Appends as much of `data` as there is room for; returns the count taken.
     size_t Append(Bytes data) {
         size_t n = data.size() < room() ? data.size() : room();
-        if (bytes_.size() + n > bytes_.capacity()) {
-            // Grow geometrically, but never past the cap.
-            size_t want = bytes_.capacity() * 2 > bytes_.size() + n ? bytes_.capacity() * 2 : bytes_.size() + n;
-            bytes_.reserve(want < kStreamBufferSize ? want : kStreamBufferSize);
-        }
+        if (n > 0 && bytes_.capacity() < kStreamBufferSize) bytes_.reserve(kStreamBufferSize);
         bytes_.insert(bytes_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
         return n;
     }
