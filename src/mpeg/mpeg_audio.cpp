@@ -135,6 +135,16 @@ MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& 
     return MpegHeaderStatus::kValid;
 }
 
+bool HasReservedMpegAudioCodes(Bytes data, size_t pos) {
+    if (!IsMpegAudioSync(data, pos) || data.size() - pos < kHeaderBytes) return false;
+    const uint8_t b1 = data[pos + 1], b2 = data[pos + 2];
+    const int bitrateIndex = b2 >> 4;
+    // Version 01, layer 00, the free format and bit-rate index 15, sampling
+    // index 3: the codes the tables hold no value for.
+    return ((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
+           ((b2 >> 2) & 3) == 3;
+}
+
 VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h) {
     VbrHeader v;
     if (h.layer != kLayer3 || frameStart >= data.size()) return v;
@@ -199,7 +209,9 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     const size_t n = data.size();
     while (p < n) {
         MpegAudioHeader h;
-        MpegHeaderStatus status = DecodeMpegAudioHeader(data, p, h);
+        // Most candidates in other data carry reserved codes; they need no decoding.
+        MpegHeaderStatus status =
+            HasReservedMpegAudioCodes(data, p) ? MpegHeaderStatus::kBad : DecodeMpegAudioHeader(data, p, h);
         if (status == MpegHeaderStatus::kNoSync) {
             if (IsMpegAudioSync(data, p)) break;  // a sync too close to the end for a header
             // Resynchronise on the next 0xFF followed by three set bits; the
