@@ -24,7 +24,7 @@ StartCodeIndex::StartCodeIndex(Bytes data) : data_(data) {
         positions_.push_back(static_cast<uint32_t>(p));
 }
 
-size_t StartCodeIndex::Find(size_t from) {
+size_t StartCodeIndex::Search(size_t from) {
     if (direct_) return FindStartCode(data_, from);
     const auto lower = [&](size_t first, size_t last) {
         return static_cast<size_t>(std::lower_bound(positions_.begin() + static_cast<std::ptrdiff_t>(first),

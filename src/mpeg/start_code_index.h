@@ -18,10 +18,21 @@ public:
     Bytes data() const { return data_; }
     // The first prefix at or after `from`: what FindStartCode(data(), from)
     // gives, kNoStartCode when there is none.
-    size_t Find(size_t from);
+    size_t Find(size_t from) {
+        // Most lookups ask for the prefix found last or the one after it.
+        size_t i = next_;
+        if (i < positions_.size() && positions_[i] < from) ++i;
+        if (!direct_ && i < positions_.size() && positions_[i] >= from && (i == 0 || positions_[i - 1] < from)) {
+            next_ = i;
+            return positions_[i];
+        }
+        return Search(from);
+    }
     size_t Count() const { return positions_.size(); }
 
 private:
+    size_t Search(size_t from);
+
     Bytes data_;
     bool direct_ = false;             // too large to index: every lookup searches
     std::vector<uint32_t> positions_; // ascending
