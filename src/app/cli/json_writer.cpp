@@ -1,5 +1,6 @@
 #include "app/cli/json_writer.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -9,13 +10,22 @@ namespace zimra {
 
 namespace {
 
+// The characters a JSON string holds escaped: the controls, DEL, the quote
+// and the backslash.
+constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = true;
+    t[0x7F] = t['"'] = t['\\'] = true;
+    return t;
+}();
+
 // Appends the UTF-8 text with the characters JSON does not allow in a string
 // escaped; runs of plain characters go in whole.
 void AppendEscaped(std::string& out, std::string_view text) {
     size_t plain = 0;  // start of the run not yet appended
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != 0x7F && c != '"' && c != '\\') continue;
+        if (!kEscaped[c]) continue;
         out.append(text, plain, i - plain);
         plain = i + 1;
         switch (c) {
