@@ -39,7 +39,10 @@ std::string FileName(const std::string& path) {
 
 CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings,
                                  const CCodecDataFile& codecs, MessageSink& messages)
-    : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages) {}
+    : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages),
+      reader_(std::make_unique<CMediaFileReader>()) {}
+
+CAnalysisDriver::~CAnalysisDriver() = default;
 
 void CAnalysisDriver::AnalyseCurrentFile() {
     FileQueue& queue = state_.queue;
@@ -65,7 +68,13 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
     state_.renderErrorCode = 0;
     state_.bFileOpened = 0;
 
-    CMediaFileReader reader;
+    CMediaFileReader& reader = *reader_;
+    // The file stays open for the whole sequence, export included.
+    struct CloseAtEnd {
+        CMediaFileReader& r;
+        ~CloseAtEnd() { r.Close(); }
+    } closeAtEnd{reader};
+    reader.Close();
     if (!reader.Open(path)) {
         ShowSystemError(messages_, "File Open Failure", "Unable to open file " + path + ":\n\n", reader.LastError());
         return false;
@@ -182,7 +191,7 @@ void CAnalysisDriver::AnalyseRiff(CMediaFileReader& reader) {
         c.bCdxa = 1;
         // The walk's audio slots hold nothing of the MPEG payload; the
         // demultiplexer starts from empty slots.
-        for (int i = 0; i < 4; ++i) state_.slots[static_cast<size_t>(i)].reset();
+        for (int i = 0; i < 4; ++i) state_.streams.Release(state_.slots[static_cast<size_t>(i)]);
         (void)reader.Skip(state_.cdxaPayloadPos);
         c.nContainerType = kContainerUnknown;
         AnalyseMpeg(reader, state_);
@@ -252,7 +261,7 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     for (int i = 0; i < kLampCount; ++i) sink.SetLamp(static_cast<Lamp>(i), kLampReset);
 
     if (renderTests_) renderTests_->ReleaseRenderObjects();
-    for (auto& slot : state_.slots) slot.reset();
+    for (auto& slot : state_.slots) state_.streams.Release(slot);
     state_.presentedAudio.fill(nullptr);
     state_.presentedAudioCount = 0;
     state_.selectedAudio = 0;

@@ -2,6 +2,7 @@
 // render tests, export.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "analysis/analysis_state.h"
@@ -38,6 +39,9 @@ class CAnalysisDriver {
 public:
     CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings,
                     const CCodecDataFile& codecs, MessageSink& messages);
+    ~CAnalysisDriver();
+    CAnalysisDriver(const CAnalysisDriver&) = delete;
+    CAnalysisDriver& operator=(const CAnalysisDriver&) = delete;
 
     void SetExporter(FileExporter* exporter) { exporter_ = exporter; }
     void SetRenderTests(RenderTests* tests) { renderTests_ = tests; }
@@ -74,6 +78,8 @@ private:
     FileExporter* exporter_ = nullptr;
     RenderTests* renderTests_ = nullptr;
     CodecChainSearch* chains_ = nullptr;
+    // One reader for every file, so that its buffers serve the whole batch.
+    std::unique_ptr<CMediaFileReader> reader_;
 };
 
 }  // namespace zimra

@@ -8,6 +8,7 @@
 
 #include "analysis/container_record.h"
 #include "analysis/file_queue.h"
+#include "analysis/stream_store.h"
 #include "report/aspect_convert.h"
 #include "report/stream_records.h"
 
@@ -27,6 +28,8 @@ struct AnalysisState {
     ContainerRecord container;
     std::unique_ptr<VideoStream> video = std::make_unique<VideoStream>();
     StreamSlots slots;
+    // Where emptied slots leave their streams and new ones come from.
+    StreamStore streams;
 
     // The audio streams shown by the selector: references into the slots.
     std::array<MediaStream*, 4> presentedAudio{};

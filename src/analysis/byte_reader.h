@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace zimra {
@@ -89,6 +91,18 @@ private:
     bool ok_ = true;
 };
 
+// The first eight bytes of `eight` as a big-endian number, in one load.
+inline uint64_t LoadU64be(std::span<const uint8_t, 8> eight) {
+    uint64_t v;
+    std::memcpy(&v, eight.data(), sizeof v);
+    if constexpr (std::endian::native == std::endian::little) {
+        v = (v & 0x00000000FFFFFFFFull) << 32 | (v & 0xFFFFFFFF00000000ull) >> 32;
+        v = (v & 0x0000FFFF0000FFFFull) << 16 | (v & 0xFFFF0000FFFF0000ull) >> 16;
+        v = (v & 0x00FF00FF00FF00FFull) << 8 | (v & 0xFF00FF00FF00FF00ull) >> 8;
+    }
+    return v;
+}
+
 // MSB-first bit reader with the same sticky bound: a read that would pass the
 // end yields 0 and sets the failure flag.
 class BitReader {
@@ -105,13 +119,22 @@ public:
     uint32_t bits(unsigned n) {
         if (n == 0) return 0;
         if (n > 32 || !ok_ || n > bitsLeft()) { fail(); return 0; }
-        uint64_t v = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            size_t b = bit_ + i;
-            v = v << 1 | ((data_[b >> 3] >> (7 - (b & 7))) & 1u);
-        }
+        const size_t first = bit_ >> 3;
+        const unsigned skip = static_cast<unsigned>(bit_ & 7);
         bit_ += n;
-        return static_cast<uint32_t>(v);
+        if (data_.size() - first >= 8) {
+            // One load of the eight bytes from the first one: they hold the
+            // n bits (skip + n <= 39).
+            const uint64_t v = LoadU64be(data_.subspan(first).first<8>());
+            return static_cast<uint32_t>((v << skip) >> (64 - n));
+        }
+        // Near the end: the bytes that hold the bits (at most five), then the
+        // bits before and after them dropped.
+        const size_t last = (bit_ - 1) >> 3;
+        uint64_t v = 0;
+        for (size_t i = first; i <= last; ++i) v = v << 8 | data_[i];
+        const unsigned tail = static_cast<unsigned>((last + 1) * 8 - bit_);
+        return static_cast<uint32_t>((v >> tail) & ((uint64_t{1} << n) - 1));
     }
     bool flag() { return bits(1) != 0; }
     uint32_t peekBits(unsigned n) const {

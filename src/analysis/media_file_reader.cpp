@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "analysis/byte_search.h"
 
 namespace zimra {
 
@@ -18,11 +19,32 @@ constexpr int kCdMaxHeader = 32;        // header sizes 0, 2, ..., 32 before the
 constexpr int kIsoUserBytes = 2048;     // user data per sector that ISO 9660 counts
 constexpr int kIsoDescriptorSector = 16;
 constexpr size_t kIsoRecordMin = 34;    // a directory record with a one-byte name
+// The standard identifier of a volume descriptor, with its type byte 1.
+constexpr std::array<uint8_t, 6> kSignature = {0x01, 'C', 'D', '0', '0', '1'};
+constexpr BytePattern<2> kSignatureStart{{0x01, 'C'}, {0xFF, 0xFF}};
 
 }  // namespace
 
 CMediaFileReader::~CMediaFileReader() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+void CMediaFileReader::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    lastError_ = 0;
+    base_ = 0;
+    dataLength_ = 0;
+    fileSize_ = 0;
+    ownedHead_.clear();
+    head_ = {};
+    headBytes_ = 0;
+    windowStart_ = 0;
+    windowValid_ = 0;
+    cursor_ = 0;
+    memory_ = false;
+    cd_ = {};
 }
 
 bool CMediaFileReader::Open(const std::string& path) {
@@ -44,7 +66,6 @@ bool CMediaFileReader::Open(const std::string& path) {
     }
     fileSize_ = static_cast<uint64_t>(st.st_size);
     dataLength_ = static_cast<int64_t>(fileSize_);
-    window_.resize(kWindowSize);
     if (!ReadHead()) return false;
     RecogniseCdImage();
     if (base_ != 0) return ReadHead();
@@ -84,12 +105,18 @@ bool CMediaFileReader::ReadHead() {
     windowValid_ = 0;
     windowStart_ = 0;
     size_t want = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(dataLength_, 0), kHeadSize));
-    ownedHead_.resize(want);
+    if (want > headCapacity_) {
+        headStore_.reset();
+        headCapacity_ = 0;
+        headStore_ = std::make_unique_for_overwrite<uint8_t[]>(want);
+        headCapacity_ = want;
+    }
+    head_ = {};
+    headBytes_ = 0;
     lastError_ = 0;
-    size_t got = want > 0 ? ReadFile(base_, std::span<uint8_t>(ownedHead_.data(), want)) : 0;
+    size_t got = want > 0 ? ReadFile(base_, std::span<uint8_t>(headStore_.get(), want)) : 0;
     if (got < want && lastError_ != 0) return false;
-    ownedHead_.resize(got);
-    head_ = Bytes(ownedHead_.data(), ownedHead_.size());
+    head_ = Bytes(headStore_.get(), got);
     headBytes_ = got;
     return true;
 }
@@ -100,7 +127,7 @@ Bytes CMediaFileReader::At(uint64_t offset, size_t size, bool mayReload) {
     uint64_t dataEnd = static_cast<uint64_t>(dataLength_);
     if (offset >= dataEnd || size > dataEnd - offset) return {};
     if (offset >= windowStart_ && offset + size <= windowStart_ + windowValid_)
-        return Bytes(window_.data() + (offset - windowStart_), size);
+        return Bytes(window_.get() + (offset - windowStart_), size);
     if (!mayReload) return {};
 
     uint64_t start = offset;
@@ -110,10 +137,11 @@ Bytes CMediaFileReader::At(uint64_t offset, size_t size, bool mayReload) {
         start = std::min(start, offset);
     }
     size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, dataEnd - start));
+    if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowSize);
     windowStart_ = start;
-    windowValid_ = ReadFile(base_ + start, std::span<uint8_t>(window_.data(), want));
+    windowValid_ = ReadFile(base_ + start, std::span<uint8_t>(window_.get(), want));
     if (offset - start + size > windowValid_) return {};
-    return Bytes(window_.data() + (offset - start), size);
+    return Bytes(window_.get() + (offset - start), size);
 }
 
 uint8_t CMediaFileReader::ByteAt(uint64_t offset) {
@@ -164,14 +192,15 @@ bool CMediaFileReader::CdCandidatePasses(uint64_t descriptorPos, int sectorSize,
 }
 
 void CMediaFileReader::RecogniseCdImage() {
-    static constexpr uint8_t kSignature[6] = {0x01, 'C', 'D', '0', '0', '1'};
+    // The first even position that holds the signature; its first two bytes
+    // find the candidates.
     Bytes head = Head();
-    size_t p = 0;
-    bool found = false;
-    for (; p + sizeof kSignature <= head.size(); p += 2) {
-        if (std::memcmp(head.data() + p, kSignature, sizeof kSignature) == 0) { found = true; break; }
-    }
-    if (!found) return;
+    size_t p = FindPattern<kSignatureStart>(head, 0);
+    while (p != kByteNotFound &&
+           (p % 2 != 0 || head.size() - p < kSignature.size() ||
+            !std::equal(kSignature.begin(), kSignature.end(), head.begin() + static_cast<std::ptrdiff_t>(p))))
+        p = FindPattern<kSignatureStart>(head, p + 1);
+    if (p == kByteNotFound) return;
     for (int h = 0; h <= kCdMaxHeader; h += 2) {
         if (p < static_cast<size_t>(h)) break;
         for (int s : kCdSectorSizes) {

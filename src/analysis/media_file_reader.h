@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     // Opens read-only, reads the head, recognises a CD image. On failure
     // LastError() holds the errno of the failing call.
     [[nodiscard]] bool Open(const std::string& path);
+    // Closes the file (or forgets the memory) and makes the reader unopened
+    // again. The head and window buffers are kept for the next file, so a
+    // batch does not allocate and fault them in afresh for every file.
+    void Close();
     int LastError() const { return lastError_; }
 
     // Turns an unopened reader into a reader over memory (copied or borrowed).
@@ -89,11 +94,15 @@ private:
     int64_t dataLength_ = 0;
     uint64_t fileSize_ = 0;
 
-    std::vector<uint8_t> ownedHead_;
+    // Grows to the largest head read so far and is never zero-filled: only
+    // the bytes read from the file are ever handed out.
+    std::unique_ptr<uint8_t[]> headStore_;
+    size_t headCapacity_ = 0;
+    std::vector<uint8_t> ownedHead_;  // a copied memory block
     Bytes head_;
     size_t headBytes_ = 0;
 
-    std::vector<uint8_t> window_;
+    std::unique_ptr<uint8_t[]> window_;  // kWindowSize bytes once a read needs it
     uint64_t windowStart_ = 0;
     size_t windowValid_ = 0;
 

@@ -50,6 +50,15 @@ std::optional<int> CResultFieldTable::FieldSlot(std::string_view name, int strea
         token += static_cast<char>('1' + stream);
     }
     token += '%';
+    // Every token ends at its second "%". In a text whose only "%" are its
+    // first and last characters, the first token it starts with is therefore
+    // the first token of its own length that it equals, ignoring case.
+    if (name.find('%') == std::string_view::npos) {
+        for (size_t i = 0; i < kResultTokens.size(); ++i)
+            if (kResultTokens[i].size() == token.size() && StartsWithIgnoringCase(token, kResultTokens[i]))
+                return static_cast<int>(i);
+        return std::nullopt;
+    }
     return FindByToken(token);
 }
 

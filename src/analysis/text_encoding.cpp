@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zimra {
 
@@ -30,6 +31,15 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 bool IsValidUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // Runs of ASCII, eight characters at a time.
+        if (text.size() - i >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, text.substr(i, 8).data(), sizeof eight);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         uint8_t c = static_cast<uint8_t>(text[i]);
         size_t n;
         uint32_t cp;

@@ -39,6 +39,7 @@ constexpr bool IsSafeExtension(std::string_view ext) {
     return true;
 }
 
+
 // An open file descriptor that is closed on every path.
 class FileHandle {
 public:
@@ -167,18 +168,20 @@ bool CCodecDataFile::ParseSection(const CodecSection& section, Table& table, siz
             continue;
         }
         CodecRow row;
-        // Columns 1 to 3 each end at a TAB; a CR (or the end of the text)
-        // before it means the row has too few columns.
-        for (size_t c = 0; c < 3; ++c) {
-            size_t stop = text.find_first_of("\t\r", p);
-            if (stop == std::string_view::npos || text[stop] == '\r') return false;
-            row.col[c] = UpToNul(text.substr(p, stop - p));
-            p = stop + 1;
-        }
-        // Column 4 ends at the CR or the end of the text; a TAB is a fifth column.
-        size_t stop = text.find_first_of("\t\r", p);
-        if (stop != std::string_view::npos && text[stop] == '\t') return false;
+        // The row ends at its CR (or the end of the text). Columns 1 to 3
+        // each end at a TAB inside the row; a row without them has too few
+        // columns.
+        size_t stop = text.find('\r', p);
         if (stop == std::string_view::npos) stop = end;
+        const std::string_view line = text.substr(0, stop);
+        for (size_t c = 0; c < 3; ++c) {
+            size_t tab = line.find('\t', p);
+            if (tab == std::string_view::npos) return false;
+            row.col[c] = UpToNul(text.substr(p, tab - p));
+            p = tab + 1;
+        }
+        // Column 4 runs to the row's end; a TAB in it starts a fifth column.
+        if (line.find('\t', p) != std::string_view::npos) return false;
         row.col[3] = UpToNul(text.substr(p, stop - p));
         table.rows[static_cast<size_t>(table.filled++)] = row;
 

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "analysis/byte_search.h"
 #include "mpeg/audio_scanners.h"
 
 namespace zimra {
@@ -20,6 +21,8 @@ constexpr int kVersionMpeg2 = 3, kVersionMpeg4 = 5;  // version name indices
 
 constexpr int kMinGoodFrames = 5;
 constexpr int kGoodRatioNum = 224, kGoodRatioDen = 256;
+
+constexpr BytePattern<2> kAdtsSync{{0xFF, 0xF0}, {0xFF, 0xF0}};
 
 bool IsAdtsSync12(Bytes data, size_t pos) {
     return pos + 1 < data.size() && data[pos] == 0xFF && (data[pos + 1] & 0xF0) == 0xF0;
@@ -119,7 +122,9 @@ bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64
             ++bad;
             searching = true;
         }
-        ++p;
+        // Only a 12-bit sync can start the next header.
+        p = FindPattern<kAdtsSync>(data, p + 1);
+        if (p == kByteNotFound) break;
     }
 
     if (good >= kMinGoodFrames && int64_t(good) * kGoodRatioDen / (int64_t(good) + bad) >= kGoodRatioNum &&

@@ -2,6 +2,7 @@
 // stream's layout from their bit stream information.
 #include "mpeg/ac3.h"
 
+#include "analysis/byte_search.h"
 #include "mpeg/audio_scanners.h"
 
 namespace zimra {
@@ -32,6 +33,8 @@ constexpr std::array<int, 4> kAc3SampleRates = {48000, 44100, 32000, 0};
 
 // Bytes 0 to 6 of a sync frame: sync word, CRC, fscod/frmsizecod, bsid/bsmod, acmod.
 constexpr size_t kAc3HeaderBytes = 7;
+
+constexpr BytePattern<2> kAc3Sync{{0x0B, 0x77}, {0xFF, 0xFF}};
 
 constexpr int kMinGoodFrames = 5;
 constexpr int kGoodRatioNum = 224, kGoodRatioDen = 256;
@@ -66,7 +69,9 @@ bool ScanAc3(Bytes data, AudioSummary& record) {
                 ++bad;
                 searching = true;
             }
-            ++p;
+            // Only a sync word can start the next frame.
+            p = FindPattern<kAc3Sync>(data, p + 1);
+            if (p == kByteNotFound) break;
             continue;
         }
 

@@ -1,6 +1,7 @@
 // DTS scanner: one core header describes the stream.
 #include "mpeg/dts.h"
 
+#include "analysis/byte_search.h"
 #include "mpeg/audio_scanners.h"
 
 namespace zimra {
@@ -19,6 +20,8 @@ constexpr std::array<int, 32> kDtsBitrates = {
 // The smallest core frame (FSIZE 95) and the fewest blocks (NBLKS 5) the
 // format allows; a header found away from the start must respect them.
 constexpr int kDtsMinFrameBytes = 96;
+// The core sync word, kDtsCoreSync in file order.
+constexpr BytePattern<4> kDtsSync{{0x7F, 0xFE, 0x80, 0x01}, {0xFF, 0xFF, 0xFF, 0xFF}};
 constexpr int kDtsMinBlocks = 6;
 
 bool Plausible(const DtsCoreHeader& h) {
@@ -63,8 +66,9 @@ bool ScanDts(Bytes data, AudioSummary& record) {
     }
     // Otherwise (a substream whose first packet starts inside a frame) the
     // first core header that the next frame's sync word confirms.
-    for (size_t p = 1; p + kDtsHeaderBytes <= data.size(); ++p) {
-        if (data[p] != 0x7F || !ReadDtsCoreHeader(data, p, h) || !Plausible(h)) continue;
+    for (size_t p = FindPattern<kDtsSync>(data, 1); p != kByteNotFound && p + kDtsHeaderBytes <= data.size();
+         p = FindPattern<kDtsSync>(data, p + 1)) {
+        if (!ReadDtsCoreHeader(data, p, h) || !Plausible(h)) continue;
         DtsCoreHeader next;
         if (ReadDtsCoreHeader(data, p + static_cast<size_t>(h.frameBytes), next)) {
             Fill(h, record);

@@ -1,6 +1,9 @@
 #include "mpeg/mpeg4_video.h"
 
+#include <vector>
+
 #include "mpeg/start_code.h"
+#include "mpeg/start_code_index.h"
 
 namespace zimra {
 
@@ -30,6 +33,7 @@ public:
         if (Bits(1)) {  // vol_control_parameters
             Bits(2);    // chroma_format
             v_.low_delay = Bits(1);
+            setLowDelay_ = true;
             if (Bits(1)) {  // vbv_parameters
                 Bits(15); Marker();  // first_half_bit_rate
                 Bits(15); Marker();  // latter_half_bit_rate
@@ -77,6 +81,7 @@ public:
         v_.interlaced = Bits(1);
         Bits(1);  // obmc_disable
         v_.sprite_enable = Bits(v1 ? 1 : 2);
+        setSprite_ = true;
         if (v_.sprite_enable == kSpriteStatic || v_.sprite_enable == kSpriteGmc) {
             if (v_.sprite_enable == kSpriteStatic) {
                 for (int i = 0; i < 4; ++i) {  // sprite width, height, left, top
@@ -126,6 +131,12 @@ public:
         return Done();
     }
 
+    // Whether the fields read set low_delay, and sprite_enable with
+    // quarter_sample (the other fields the scan looks at, verid among them,
+    // every layer sets).
+    bool SetLowDelay() const { return setLowDelay_; }
+    bool SetSprite() const { return setSprite_; }
+
 private:
     int Bits(unsigned n) { return static_cast<int>(b_.bits(n)); }
     void Marker() {
@@ -141,6 +152,54 @@ private:
     BitReader& b_;
     VolHeader& v_;
     bool ok_ = true;
+    bool setLowDelay_ = false;
+    bool setSprite_ = false;
+};
+
+// The layer headers behind the video object start codes of a scan, read only
+// when the scan needs their fields. A layer header sets some fields and
+// leaves the others as the headers before it left them, so each field comes
+// from the last header that set it; most headers never need reading (in other
+// video most start codes look like video object start codes).
+class PendingLayers {
+public:
+    explicit PendingLayers(Bytes data) : data_(data) {}
+    // A video object start code at `pos` whose layer fields come next.
+    void Add(size_t pos) { pending_.push_back(pos); }
+    // The fields as every header so far leaves them (those the scan reads).
+    const VolHeader& Fields() {
+        bool verid = false, lowDelay = false, sprite = false;
+        for (auto it = pending_.rbegin(); it != pending_.rend() && !(verid && lowDelay && sprite); ++it) {
+            BitReader bits(data_.subspan(*it));
+            bits.skipBits(kLayerFieldsStart);
+            VolHeader layer;
+            VolFieldReader reader(bits, layer);
+            (void)reader.Read();
+            if (!verid) {
+                vol_.verid = layer.verid;
+                verid = true;
+            }
+            if (!lowDelay && reader.SetLowDelay()) {
+                vol_.low_delay = layer.low_delay;
+                lowDelay = true;
+            }
+            if (!sprite && reader.SetSprite()) {
+                vol_.sprite_enable = layer.sprite_enable;
+                vol_.quarter_sample = layer.quarter_sample;
+                sprite = true;
+            }
+        }
+        pending_.clear();
+        return vol_;
+    }
+
+    // The fields start after the video object and layer start codes.
+    static constexpr size_t kLayerFieldsStart = 64;
+
+private:
+    Bytes data_;
+    std::vector<size_t> pending_;  // start code positions, in order
+    VolHeader vol_;                // the fields before the pending headers
 };
 
 }  // namespace
@@ -172,18 +231,36 @@ bool ParseVol(BitReader& bits, VolHeader& vol) {
 }
 
 void ScanMpeg4(Bytes data, Mpeg4Flags& flags) {
+    StartCodeIndex codes(data);
+    ScanMpeg4(codes, flags);
+}
+
+// Each start code is judged as ParseVol would judge it with one layer record
+// kept through the whole scan; the layer fields are read only when a good
+// start code needs them.
+void ScanMpeg4(StartCodeIndex& codes, Mpeg4Flags& flags) {
+    const Bytes data = codes.data();
     flags = Mpeg4Flags{};
-    VolHeader vol;
+    PendingLayers layers(data);
     int good = 0, bad = 0;
-    for (size_t pos = FindStartCode(data, 0); pos != kNoStartCode && data.size() - pos > kVolScanMargin;
-         pos = FindStartCode(data, pos + 1)) {
+    for (size_t pos = codes.Find(0); pos != kNoStartCode && data.size() - pos > kVolScanMargin;
+         pos = codes.Find(pos + 1)) {
         BitReader bits(data.subspan(pos));
-        bool parsed = ParseVol(bits, vol);
-        if (parsed && vol.sprite_enable != kSpriteReserved && IsKnownVerid(vol.verid)) {
+        const uint32_t code = bits.bits(32);
+        bool parsed = bits.ok();
+        if (parsed && code >= kVideoObjectFirst && code <= kVideoObjectLast) {
+            layers.Add(pos);
+            const uint32_t layer = bits.bits(32);
+            VolHeader fields;
+            parsed = bits.ok() && layer >= kVideoObjectLayerFirst && layer <= kVideoObjectLayerLast &&
+                     VolFieldReader(bits, fields).Read();
+        }
+        const VolHeader* vol = parsed ? &layers.Fields() : nullptr;
+        if (vol && vol->sprite_enable != kSpriteReserved && IsKnownVerid(vol->verid)) {
             flags.bPresent = 1;
-            flags.bQpel = vol.quarter_sample ? 1 : 0;
-            flags.bGmc = vol.sprite_enable == kSpriteGmc ? 1 : 0;
-            flags.bBvop = vol.low_delay == 0 ? 1 : 0;
+            flags.bQpel = vol->quarter_sample ? 1 : 0;
+            flags.bGmc = vol->sprite_enable == kSpriteGmc ? 1 : 0;
+            flags.bBvop = vol->low_delay == 0 ? 1 : 0;
             ++good;
         } else {
             flags.bPresent = 0;

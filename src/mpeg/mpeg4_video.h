@@ -11,6 +11,8 @@
 
 namespace zimra {
 
+class StartCodeIndex;
+
 inline constexpr uint32_t kVideoObjectFirst = 0x100;
 inline constexpr uint32_t kVideoObjectLast = 0x11F;
 inline constexpr uint32_t kVideoObjectLayerFirst = 0x120;
@@ -66,5 +68,7 @@ bool IsKnownVerid(int verid);
 
 // Scans the buffer's start codes and fills `flags`.
 void ScanMpeg4(Bytes data, Mpeg4Flags& flags);
+// The same over a buffer whose start codes are already indexed.
+void ScanMpeg4(StartCodeIndex& codes, Mpeg4Flags& flags);
 
 }  // namespace zimra

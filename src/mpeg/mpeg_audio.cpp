@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/byte_search.h"
 #include "mpeg/audio_scanners.h"
 
 namespace zimra {
@@ -42,6 +43,8 @@ constexpr std::array<int, 4> kLayerByCode = {0, kLayer3, kLayer2, kLayer1};
 // it: [MPEG-1][mono].
 constexpr int kSideInfoBytes[2][2] = {{17, 9}, {32, 17}};
 constexpr size_t kHeaderBytes = 4;
+// The 11-bit frame sync.
+constexpr BytePattern<2> kFrameSync{{0xFF, 0xE0}, {0xFF, 0xE0}};
 // A VBRI header stands 32 bytes after the header whatever the mode.
 constexpr size_t kVbriOffset = kHeaderBytes + 32;
 
@@ -132,6 +135,16 @@ MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& 
     return MpegHeaderStatus::kValid;
 }
 
+bool HasReservedMpegAudioCodes(Bytes data, size_t pos) {
+    if (!IsMpegAudioSync(data, pos) || data.size() - pos < kHeaderBytes) return false;
+    const uint8_t b1 = data[pos + 1], b2 = data[pos + 2];
+    const int bitrateIndex = b2 >> 4;
+    // Version 01, layer 00, the free format and bit-rate index 15, sampling
+    // index 3: the codes the tables hold no value for.
+    return ((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
+           ((b2 >> 2) & 3) == 3;
+}
+
 VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h) {
     VbrHeader v;
     if (h.layer != kLayer3 || frameStart >= data.size()) return v;
@@ -196,16 +209,17 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     const size_t n = data.size();
     while (p < n) {
         MpegAudioHeader h;
-        MpegHeaderStatus status = DecodeMpegAudioHeader(data, p, h);
+        // Most candidates in other data carry reserved codes; they need no decoding.
+        MpegHeaderStatus status =
+            HasReservedMpegAudioCodes(data, p) ? MpegHeaderStatus::kBad : DecodeMpegAudioHeader(data, p, h);
         if (status == MpegHeaderStatus::kNoSync) {
             if (IsMpegAudioSync(data, p)) break;  // a sync too close to the end for a header
             // Resynchronise on the next 0xFF followed by three set bits; the
             // pair at p is not looked at again.
-            size_t q = p + 2;
-            while (q < n && !(data[q - 1] == 0xFF && (data[q] & 0xE0) == 0xE0)) ++q;
-            if (q >= n) break;
+            size_t q = FindPattern<kFrameSync>(data, p + 1);
+            if (q == kByteNotFound) break;
             lost();
-            p = q - 1;
+            p = q;
             continue;
         }
         if (status == MpegHeaderStatus::kBad) {

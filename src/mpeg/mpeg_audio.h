@@ -48,6 +48,9 @@ bool IsMpegAudioSync(Bytes data, size_t pos);
 // Decodes the four header bytes at `pos`. Reserved version, layer, bit-rate
 // and sampling codes and the free format make the header bad.
 MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& header);
+// The same verdict's cheap half: true exactly when DecodeMpegAudioHeader
+// would find a sync and all four header bytes at `pos` but give kBad.
+bool HasReservedMpegAudioCodes(Bytes data, size_t pos);
 
 // Encoder headers found in the first frame of a stream.
 enum class VbrHeaderKind { kNone, kXing, kInfo, kVbri };

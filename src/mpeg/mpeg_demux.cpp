@@ -12,6 +12,7 @@
 #include "mpeg/mpeg_packets.h"
 #include "mpeg/mpeg_video.h"
 #include "mpeg/start_code.h"
+#include "mpeg/start_code_index.h"
 #include "report/stream_values.h"
 
 namespace zimra {
@@ -91,9 +92,10 @@ void MpegDemux::Analyse() {
     } else if (!video_.data.empty()) {
         // Video found inside a multiplex: its user data lies in the payload.
         VideoHeaderContext ctx{video_.summary[kVideoMpeg], videoCtx_.nFirstGopSec, &c_};
-        (void)WalkVideo(video_.data.view(), ctx, video_.mpeg2);
+        StartCodeIndex codes(video_.data.view());
+        (void)WalkVideo(codes, ctx, video_.mpeg2);
         videoCtx_.nFirstGopSec = ctx.nFirstGopSec;
-        ScanMpeg4(video_.data.view(), video_.mpeg4);
+        ScanMpeg4(codes, video_.mpeg4);
     }
 
     if (c_.nMpegType == kMpegSystem || c_.nMpegType == kMpegProgram) {
@@ -253,7 +255,7 @@ MediaStream* MpegDemux::StreamSlot(const SlotChoice& choice, int streamId) {
     if (choice.slot < 0 || choice.slot >= kStreamSlotCount) return nullptr;
     std::unique_ptr<MediaStream>& slot = state_.slots[static_cast<size_t>(choice.slot)];
     if (!slot) {
-        slot.reset(new (std::nothrow) MediaStream);
+        slot = state_.streams.Take();
         if (!slot) return nullptr;
         slot->nStreamId = streamId;
         slot->nSubstreamId = choice.substreamId;
@@ -265,7 +267,7 @@ MediaStream* MpegDemux::StreamSlot(const SlotChoice& choice, int streamId) {
 }
 
 void MpegDemux::ResetStreams() {
-    for (auto& slot : state_.slots) slot.reset();
+    for (auto& slot : state_.slots) state_.streams.Release(slot);
     video_.data.Clear();
     c_.nMpegType = kMpegNone;
     c_.nAudioCount = c_.nVideoCount = c_.nOtherCount = 0;
@@ -287,8 +289,8 @@ void MpegDemux::TestStreamAudio(MediaStream& stream) {
 }
 
 void MpegDemux::ScanElementaryAudio() {
-    state_.slots[0].reset();
-    std::unique_ptr<MediaStream> s(new (std::nothrow) MediaStream);
+    state_.streams.Release(state_.slots[0]);
+    std::unique_ptr<MediaStream> s = state_.streams.Take();
     if (!s) return;
     const Bytes head = reader_.Head();
     (void)ScanMpegAudio(head, s->Audio[kAudioMp3]);
@@ -296,7 +298,10 @@ void MpegDemux::ScanElementaryAudio() {
     (void)ScanDts(head, s->Audio[kAudioDts]);
     (void)ScanAac(head, s->Audio[kAudioAac], c_, DataSize());
     int kind = PrimaryAudioKind(*s);
-    if (kind == 0) return;
+    if (kind == 0) {
+        state_.streams.Release(s);
+        return;
+    }
     c_.nMpegType = kMpegElementaryAudio;
     c_.nAudioCount = 1;
     switch (kind) {

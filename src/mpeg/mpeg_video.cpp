@@ -6,6 +6,7 @@
 #include "analysis/container_record.h"
 #include "mpeg/mpeg4_video.h"
 #include "mpeg/start_code.h"
+#include "mpeg/start_code_index.h"
 #include "mpeg/stream_scanners.h"
 
 namespace zimra {
@@ -92,9 +93,9 @@ VideoHeaderResult ParseGroupHeader(Bytes at, VideoHeaderContext& ctx) {
 }
 
 // The position after the start code at `pos` where the next one begins.
-size_t NextStartCode(Bytes data, size_t pos) {
-    if (pos >= data.size()) return kNoStartCode;
-    return FindStartCode(data, pos + kStartCodeBytes);
+size_t NextStartCode(StartCodeIndex& codes, size_t pos) {
+    if (pos >= codes.data().size()) return kNoStartCode;
+    return codes.Find(pos + kStartCodeBytes);
 }
 
 bool IsCode(Bytes data, size_t pos, uint8_t code) {
@@ -106,20 +107,22 @@ int ExtensionId(Bytes data, size_t pos) {
     return pos + kStartCodeBytes < data.size() ? data[pos + kStartCodeBytes] >> 4 : -1;
 }
 
-size_t SkipExtensionsAndUserData(Bytes data, size_t pos) {
+size_t SkipExtensionsAndUserData(StartCodeIndex& codes, size_t pos) {
+    const Bytes data = codes.data();
     while (IsCode(data, pos, kExtensionStartCode) || IsCode(data, pos, kUserDataStartCode))
-        pos = NextStartCode(data, pos);
+        pos = NextStartCode(codes, pos);
     return pos;
 }
 
 // One picture group of the structure walk: an optional group of pictures
 // header, then a picture with its coding extension and slices. Gives the
 // position it reached (the same position when nothing was there).
-size_t WalkPictureGroup(Bytes data, size_t pos, bool progressive, PictureStats& s) {
-    if (IsCode(data, pos, kGroupStartCode)) pos = NextStartCode(data, pos);
-    pos = SkipExtensionsAndUserData(data, pos);
+size_t WalkPictureGroup(StartCodeIndex& codes, size_t pos, bool progressive, PictureStats& s) {
+    const Bytes data = codes.data();
+    if (IsCode(data, pos, kGroupStartCode)) pos = NextStartCode(codes, pos);
+    pos = SkipExtensionsAndUserData(codes, pos);
     if (!IsCode(data, pos, kPictureStartCode)) return pos;
-    pos = NextStartCode(data, pos);
+    pos = NextStartCode(codes, pos);
     if (IsCode(data, pos, kExtensionStartCode)) {
         if (ExtensionId(data, pos) == kPictureCodingExtensionId) {
             if (data.size() - pos < kPictureCodingExtensionBytes) return kNoStartCode;
@@ -130,32 +133,33 @@ size_t WalkPictureGroup(Bytes data, size_t pos, bool progressive, PictureStats& 
             s.count[static_cast<size_t>(PictureKey(progressive, structure, topFirst, repeatFirst))]++;
             s.nPictures++;
             size_t len = kPictureCodingExtensionBytes + (composite ? kCompositeDisplayBytes : 0);
-            pos = FindStartCode(data, pos + len);
+            pos = codes.Find(pos + len);
         } else {
-            pos = NextStartCode(data, pos);
+            pos = NextStartCode(codes, pos);
         }
     }
-    pos = SkipExtensionsAndUserData(data, pos);
+    pos = SkipExtensionsAndUserData(codes, pos);
     for (std::optional<uint8_t> c = StartCodeAt(data, pos); c && *c >= kSliceFirst && *c <= kSliceLast;
          c = StartCodeAt(data, pos))
-        pos = NextStartCode(data, pos);
+        pos = NextStartCode(codes, pos);
     return pos;
 }
 
 // A sequence: its header, and for MPEG-2 the sequence extension and the
 // picture groups that follow. Gives the position where the sequence ended.
-size_t WalkSequence(Bytes data, size_t pos, PictureStats& s) {
+size_t WalkSequence(StartCodeIndex& codes, size_t pos, PictureStats& s) {
+    const Bytes data = codes.data();
     size_t len = SequenceHeaderLength(data.subspan(pos));
     if (len == 0 || data.size() - pos < len) return kNoStartCode;
-    pos = FindStartCode(data, pos + len);
+    pos = codes.Find(pos + len);
     if (!IsCode(data, pos, kExtensionStartCode) || ExtensionId(data, pos) != kSequenceExtensionId) return pos;
     if (data.size() - pos < 6) return kNoStartCode;
     bool progressive = data[pos + 5] & 0x08;
     s.bInterlacedSeq = !progressive;
-    pos = NextStartCode(data, pos);
-    pos = SkipExtensionsAndUserData(data, pos);
+    pos = NextStartCode(codes, pos);
+    pos = SkipExtensionsAndUserData(codes, pos);
     for (;;) {
-        size_t next = WalkPictureGroup(data, pos, progressive, s);
+        size_t next = WalkPictureGroup(codes, pos, progressive, s);
         if (next == pos) break;
         pos = next;
     }
@@ -202,14 +206,19 @@ VideoHeaderResult ParseVideoHeader(Bytes at, VideoHeaderContext& ctx) {
     }
 }
 
-PictureStats CountPictures(Bytes data) {
+PictureStats CountPictures(StartCodeIndex& codes) {
     PictureStats s;
-    size_t pos = FindStartCode(data, 0);
+    size_t pos = codes.Find(0);
     while (pos != kNoStartCode) {
-        if (IsCode(data, pos, kSequenceHeaderCode)) pos = WalkSequence(data, pos, s);
-        else pos = NextStartCode(data, pos);
+        if (IsCode(codes.data(), pos, kSequenceHeaderCode)) pos = WalkSequence(codes, pos, s);
+        else pos = NextStartCode(codes, pos);
     }
     return s;
+}
+
+PictureStats CountPictures(Bytes data) {
+    StartCodeIndex codes(data);
+    return CountPictures(codes);
 }
 
 Mpeg2Flags SummarisePictures(const PictureStats& s) {
@@ -234,25 +243,31 @@ Mpeg2Flags SummarisePictures(const PictureStats& s) {
     return f;
 }
 
-bool WalkVideo(Bytes data, VideoHeaderContext& ctx, Mpeg2Flags& flags) {
-    flags = SummarisePictures(CountPictures(data));
+bool WalkVideo(StartCodeIndex& codes, VideoHeaderContext& ctx, Mpeg2Flags& flags) {
+    const Bytes data = codes.data();
+    flags = SummarisePictures(CountPictures(codes));
     int sum = 0;
-    size_t pos = FindStartCode(data, 0);
+    size_t pos = codes.Find(0);
     while (pos != kNoStartCode) {
         VideoHeaderResult r = ParseVideoHeader(data.subspan(pos), ctx);
         sum += r.status;
         size_t step = std::max<size_t>(r.consumed, 1);
         if (step >= data.size() - pos) break;
-        pos = FindStartCode(data, pos + step);
+        pos = codes.Find(pos + step);
     }
     return sum > 2;
 }
 
+bool WalkVideo(Bytes data, VideoHeaderContext& ctx, Mpeg2Flags& flags) {
+    StartCodeIndex codes(data);
+    return WalkVideo(codes, ctx, flags);
+}
+
 void ScanGatheredVideo(VideoStream& video) {
-    Bytes data = video.data.view();
+    StartCodeIndex codes(video.data.view());
     VideoHeaderContext ctx{video.summary[kVideoMpeg]};
-    (void)WalkVideo(data, ctx, video.mpeg2);
-    ScanMpeg4(data, video.mpeg4);
+    (void)WalkVideo(codes, ctx, video.mpeg2);
+    ScanMpeg4(codes, video.mpeg4);
 }
 
 }  // namespace zimra

@@ -15,6 +15,7 @@
 namespace zimra {
 
 struct ContainerRecord;
+class StartCodeIndex;
 
 // Start codes of the video syntax (the byte after 00 00 01).
 inline constexpr uint8_t kPictureStartCode = 0x00;
@@ -112,9 +113,12 @@ size_t CollectUserData(Bytes at, ContainerRecord& container);
 // `flags`, the sequence facts into ctx.summary. True when the buffer holds
 // more than two good headers.
 bool WalkVideo(Bytes data, VideoHeaderContext& ctx, Mpeg2Flags& flags);
+// The same over a buffer whose start codes are already indexed.
+bool WalkVideo(StartCodeIndex& codes, VideoHeaderContext& ctx, Mpeg2Flags& flags);
 
 // The structure walk and its summary on their own (WalkVideo runs both).
 PictureStats CountPictures(Bytes data);
+PictureStats CountPictures(StartCodeIndex& codes);
 Mpeg2Flags SummarisePictures(const PictureStats& stats);
 
 }  // namespace zimra

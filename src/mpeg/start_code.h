@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "analysis/byte_reader.h"
+#include "analysis/byte_search.h"
 
 namespace zimra {
 
@@ -14,22 +15,11 @@ inline constexpr size_t kStartCodeBytes = 4;  // prefix and code
 
 // First position at or after `from` where the three bytes 00 00 01 stand,
 // all inside the data; kNoStartCode when there is none.
+inline constexpr BytePattern<3> kStartCodePrefix{{0x00, 0x00, 0x01}, {0xFF, 0xFF, 0xFF}};
+
 inline size_t FindStartCode(Bytes data, size_t from) {
-    size_t n = data.size();
-    size_t i = from;
-    while (i + 3 <= n) {
-        uint8_t c = data[i + 2];
-        if (c > 1) {
-            i += 3;
-        } else if (c == 0) {
-            ++i;
-        } else if (data[i] == 0 && data[i + 1] == 0) {
-            return i;
-        } else {
-            i += 3;
-        }
-    }
-    return kNoStartCode;
+    size_t p = FindPattern<kStartCodePrefix>(data, from);
+    return p == kByteNotFound ? kNoStartCode : p;
 }
 
 // The code byte of a start code at `pos`; none when no complete start code

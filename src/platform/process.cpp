@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <climits>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace zimra {
@@ -12,6 +13,20 @@ std::string ProgramDirectory() {
     std::string path(buf, static_cast<size_t>(n));
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+namespace {
+
+// Larger than any one buffer of a file's analysis (at most a mebibyte each),
+// so that none is mapped on its own; 32 MiB is the largest mapping threshold
+// the allocator takes.
+constexpr int kKeptFreeBytes = 32 << 20;
+
+}  // namespace
+
+void KeepFreedMemoryForReuse() {
+    (void)::mallopt(M_MMAP_THRESHOLD, kKeptFreeBytes);
+    (void)::mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 }
 
 }  // namespace zimra

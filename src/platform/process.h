@@ -9,4 +9,11 @@ namespace zimra {
 // it cannot be found.
 std::string ProgramDirectory();
 
+// Lets the allocator keep freed memory for the next allocation instead of
+// handing it back to the system: a batch analyses file after file with
+// buffers of up to a few mebibytes, which would otherwise be mapped afresh
+// and faulted in page by page for every file. Memory then stays at the
+// largest file's need.
+void KeepFreedMemoryForReuse();
+
 }  // namespace zimra

@@ -17,8 +17,10 @@ namespace zimra {
 // Every gathered stream keeps at most its first mebibyte.
 inline constexpr size_t kStreamBufferSize = 1'048'576;
 
-// A growing buffer capped at kStreamBufferSize. It allocates only what a
-// stream actually delivers, so a multiplex with many small streams stays small.
+// A buffer capped at kStreamBufferSize. Its first append reserves storage for
+// the whole cap, so that it never moves or copies what it holds; only the
+// pages a stream actually fills take memory, so a multiplex with many small
+// streams stays small.
 class StreamBuffer {
 public:
     size_t size() const { return bytes_.size(); }
@@ -28,15 +30,14 @@ public:
     // Appends as much of `data` as there is room for; returns the count taken.
     size_t Append(Bytes data) {
         size_t n = data.size() < room() ? data.size() : room();
-        if (bytes_.size() + n > bytes_.capacity()) {
-            // Grow geometrically, but never past the cap.
-            size_t want = bytes_.capacity() * 2 > bytes_.size() + n ? bytes_.capacity() * 2 : bytes_.size() + n;
-            bytes_.reserve(want < kStreamBufferSize ? want : kStreamBufferSize);
-        }
+        if (n > 0 && bytes_.capacity() < kStreamBufferSize) bytes_.reserve(kStreamBufferSize);
         bytes_.insert(bytes_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
         return n;
     }
     void Clear() { bytes_.clear(); bytes_.shrink_to_fit(); }
+    // Empties the buffer but keeps its storage, for a buffer that serves file
+    // after file.
+    void Empty() { bytes_.clear(); }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -94,7 +95,13 @@ struct VideoStream {
     ChunkRunList runs;
 
     uint32_t dwDataLen() const { return static_cast<uint32_t>(data.size()); }
-    void Clear() { *this = VideoStream{}; }
+    // Resets everything; the data buffer keeps its storage for the next file.
+    void Clear() {
+        StreamBuffer kept = std::move(data);
+        kept.Empty();
+        *this = VideoStream{};
+        data = std::move(kept);
+    }
 };
 
 // --- Audio --------------------------------------------------------------
@@ -151,6 +158,13 @@ struct MediaStream {
     std::array<AudioSummary, kAudioSourceCount> Audio{};
 
     uint32_t dwDataLen() const { return static_cast<uint32_t>(data.size()); }
+    // Makes the stream as a new one is; the data buffer keeps its storage.
+    void ClearKeepingStorage() {
+        StreamBuffer kept = std::move(data);
+        kept.Empty();
+        *this = MediaStream{};
+        data = std::move(kept);
+    }
 };
 
 inline constexpr int kStreamSlotCount = 116;

@@ -68,8 +68,10 @@ private:
         if (EqualsIgnoreCase(listPath, kAviRootPath)) result_.aviBytes += kChunkHeaderBytes + Padded(size);
 
         if (id != "RIFF" && id != "LIST") {
-            std::string path = Cut(listPath + "/" + std::string(id));
-            visitor_.OnLeaf(RiffLeaf{position, size, id, path, inMovie});
+            // One buffer serves every leaf: a movie list holds hundreds.
+            leafPath_.assign(listPath).append("/").append(id);
+            if (leafPath_.size() > kMaxChunkPath) leafPath_.resize(kMaxChunkPath);
+            visitor_.OnLeaf(RiffLeaf{position, size, id, leafPath_, inMovie});
             return true;
         }
 
@@ -104,6 +106,7 @@ private:
     RiffLeafVisitor& visitor_;
     RiffTreeResult result_;
     uint64_t visits_ = 0;
+    std::string leafPath_;  // the path of the leaf being visited
 };
 
 void CopyText(char* destination, size_t capacity, std::string_view text) {
@@ -138,7 +141,12 @@ uint64_t TrailingRiffEnd(CMediaFileReader& reader, uint32_t riffSize) {
 }
 
 int WalkRiff(CMediaFileReader& reader, AnalysisState& state, Report& report) {
-    for (int i = 0; i < kAviAudioSlots; ++i) state.slots[static_cast<size_t>(i)] = std::make_unique<MediaStream>();
+    for (int i = 0; i < kAviAudioSlots; ++i) {
+        std::unique_ptr<MediaStream>& slot = state.slots[static_cast<size_t>(i)];
+        state.streams.Release(slot);
+        slot = state.streams.Take();
+        if (!slot) slot = std::make_unique<MediaStream>();
+    }
 
     ContainerRecord& c = state.container;
     c.dwRiffSize = LoadU32le(reader.At(0, kChunkHeaderBytes, true), 4);

@@ -94,5 +94,33 @@ TEST(BitReader, EndOfDataAndAlignment) {
     EXPECT_FALSE(w.ok());
 }
 
+// Every read of 0 to 32 bits from every bit position of the pattern, against
+// the pattern's bits taken one at a time: the value, the position after, and
+// failure exactly when the read passes the end.
+TEST(BitReader, EveryWidthAtEveryPosition) {
+    const Bytes data(kPattern);
+    const size_t total = data.size() * 8;
+    auto bitAt = [&](size_t b) { return (data[b / 8] >> (7 - b % 8)) & 1u; };
+    for (size_t start = 0; start <= total; ++start) {
+        for (unsigned n = 0; n <= 32; ++n) {
+            BitReader r(data);
+            r.skipBits(start);
+            ASSERT_TRUE(r.ok());
+            uint32_t got = r.bits(n);
+            if (start + n > total) {
+                EXPECT_EQ(got, 0u) << start << "+" << n;
+                EXPECT_FALSE(r.ok()) << start << "+" << n;
+                EXPECT_EQ(r.bitsLeft(), 0u);
+                continue;
+            }
+            uint32_t expected = 0;
+            for (unsigned i = 0; i < n; ++i) expected = expected << 1 | bitAt(start + i);
+            EXPECT_EQ(got, expected) << start << "+" << n;
+            EXPECT_TRUE(r.ok());
+            EXPECT_EQ(r.bitPos(), start + n);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zimra

@@ -169,8 +169,12 @@ TEST(MediaFileReader, RecognisesCdImageLayouts) {
         test::IsoImageOptions o;
         o.sectorSize = c.sectorSize;
         o.dataOffset = c.dataOffset;
+        std::vector<uint8_t> image = test::BuildIsoImage(o);
+        // Signatures at odd positions in front of the descriptor are passed over.
+        const uint8_t sig[] = {0x01, 'C', 'D', '0', '0', '1'};
+        for (size_t at : {1u, 3u, 2047u}) std::copy(std::begin(sig), std::end(sig), image.begin() + at);
         CMediaFileReader r;
-        ASSERT_TRUE(r.Open(dir.Write("image.iso", test::BuildIsoImage(o))));
+        ASSERT_TRUE(r.Open(dir.Write("image.iso", image)));
         CdImageInfo info = r.CdInfo();
         EXPECT_EQ(info.bCdImage, 1) << c.sectorSize;
         EXPECT_EQ(info.nSectorSize, c.sectorSize);
@@ -203,6 +207,59 @@ TEST(MediaFileReader, VideoCdStartsAtTheFirstPackOfTheTrack) {
         // The track covers its three stored sectors (less what precedes the pack).
         EXPECT_EQ(r.DataLength(), static_cast<int64_t>(std::min<uint64_t>(image.size() - (trackPos + 40), 3ull * s - 40)));
     }
+}
+
+TEST(MediaFileReader, OneReaderServesFileAfterFile) {
+    TempDir dir;
+    const std::string big = dir.Write("big.bin", Numbered(3 * 1024 * 1024));
+    const std::string small = dir.Write("small.bin", std::vector<uint8_t>(100, 0xAA));
+    test::IsoImageOptions o;
+    o.videoCd = true;
+    o.track = std::vector<uint8_t>(2048, 0);
+    o.track[8] = 0x00, o.track[9] = 0x00, o.track[10] = 0x01, o.track[11] = 0xBA;
+    const std::string vcd = dir.Write("vcd.bin", test::BuildIsoImage(o));
+
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(big));
+    EXPECT_FALSE(r.Open(small));  // still open
+    ASSERT_EQ(r.At(2'000'000, 16).size(), 16u);
+    r.Close();
+
+    // Nothing of the first file shows through the second, smaller one.
+    ASSERT_TRUE(r.Open(small));
+    EXPECT_EQ(r.AnsiPath(), small);
+    EXPECT_EQ(r.HeadBytes(), 100u);
+    EXPECT_EQ(r.FileSize(), 100u);
+    for (uint8_t b : r.Head()) ASSERT_EQ(b, 0xAA);
+    EXPECT_TRUE(r.At(100, 1).empty());
+    EXPECT_TRUE(r.At(2'000'000, 16, false).empty());
+    EXPECT_EQ(r.WindowStart(), 0u);
+    std::vector<uint8_t> buf(16);
+    EXPECT_EQ(r.ReadAt(2'000'000, buf), 0u);
+    r.Close();
+
+    ASSERT_TRUE(r.Open(vcd));
+    ASSERT_EQ(r.CdInfo().bCdImage, 1);
+    EXPECT_NE(r.Base(), 0u);
+    r.Close();
+
+    // A CD image's start and layout do not carry over either.
+    ASSERT_TRUE(r.Open(big));
+    EXPECT_EQ(r.CdInfo().bCdImage, 0);
+    EXPECT_EQ(r.Base(), 0u);
+    EXPECT_EQ(r.DataLength(), 3 * 1024 * 1024);
+    ASSERT_EQ(r.At(2'500'000, 16).size(), 16u);
+    EXPECT_EQ(r.At(2'500'000, 16)[0], NumberedAt(2'500'000));
+    r.Close();
+
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(r.AttachMemory(bytes, true));
+    EXPECT_EQ(r.HeadBytes(), 3u);
+    EXPECT_TRUE(r.IsMemory());
+    r.Close();
+    EXPECT_FALSE(r.IsMemory());
+    ASSERT_TRUE(r.Open(small));
+    EXPECT_EQ(r.HeadBytes(), 100u);
 }
 
 TEST(MediaFileReader, SignatureWithoutDescriptorIsNoCdImage) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace zimra {
 namespace {
@@ -54,6 +56,23 @@ TEST(ResultFields, TokenLookup) {
     }
     EXPECT_EQ(t.Value(81), "");
     EXPECT_EQ(t.Value(-1), "");
+}
+
+TEST(ResultFields, FieldSlotFindsWhatTheTokenSearchFinds) {
+    CResultFieldTable t;
+    std::vector<std::string> names = {"", "%", "FILE", "FILE_NAME%", "%FILE_NAME", "FILE_NAME%x", "A%B", "audio_codec"};
+    for (std::string_view token : kResultTokens) {
+        std::string name(token.substr(1, token.size() - 2));
+        names.push_back(name);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        for (int stream = 0; stream <= 3; ++stream) {
+            std::string token = "%" + name + (stream > 0 ? "_" + std::to_string(stream + 1) : "") + "%";
+            EXPECT_EQ(t.FieldSlot(name, stream), t.FindByToken(token)) << name << " " << stream;
+        }
+    }
 }
 
 TEST(ResultFields, BuiltInTemplates) {

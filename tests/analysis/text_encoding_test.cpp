@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zimra {
 namespace {
 
@@ -22,7 +24,15 @@ TEST(TextEncoding, Utf8Validity) {
         {""sv, true},
         {"a\0b"sv, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+        // Inside longer ASCII text, at every place of an eight-byte run.
+        for (size_t before = 0; before <= 9; ++before)
+            for (size_t after : {0u, 1u, 7u, 8u, 13u}) {
+                std::string text = std::string(before, 'x') + std::string(c.text) + std::string(after, 'y');
+                EXPECT_EQ(IsValidUtf8(text), c.valid) << c.text << " " << before << " " << after;
+            }
+    }
 }
 
 TEST(TextEncoding, DisplayTextFallsBackToWindows1252) {

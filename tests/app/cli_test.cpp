@@ -1,8 +1,10 @@
 // End-to-end runs of the console program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "analysis/file_queue.h"
 #include "support/audio_frames.h"
 #include "support/cli_runner.h"
 #include "support/iso_image.h"
@@ -133,6 +135,74 @@ TEST_F(Cli, UnopenableFilesAreReportedAndTheOthersStillRun) {
     EXPECT_FALSE((*j)[1]["opened"].boolean);
     EXPECT_TRUE((*j)[2]["opened"].boolean);
     EXPECT_EQ((*j)[2]["fields"]["CONT_BASETYPE"].Str(), "PNG image (.PNG)");
+}
+
+TEST_F(Cli, MoreFilesThanTheQueueHoldsAreAllAnalysedInOrder) {
+    // Three loads of the queue: two full ones and one of a single file, with
+    // a file that cannot be opened in the second.
+    const int count = 2 * kMaxQueuedFiles + 1;
+    const int missingAt = kMaxQueuedFiles + 7;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "f" + std::to_string(i) + ".png";
+        paths.push_back(i == missingAt ? (dir.path() / name).string() : dir.Write(name, "\x89PNG\r\n\x1a\n"sv));
+    }
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    test::CommandResult r = cli.Run(args);
+    EXPECT_EQ(r.status, 1);
+    std::optional<Json> j = test::ParseJson(r.out);
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->array.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ((*j)[i]["path"].Str(), paths[i]);
+        EXPECT_EQ((*j)[i]["opened"].boolean, static_cast<int>(i) != missingAt) << i;
+    }
+
+    // Each file that opens is exported once, in order: one spreadsheet row
+    // that starts with its name and path.
+    std::vector<std::string> exportArgs = {"--export-stdout"};
+    exportArgs.insert(exportArgs.end(), paths.begin(), paths.end());
+    test::CommandResult e = cli.Run(exportArgs);
+    std::vector<std::string> rows;
+    for (size_t start = 0, end; (end = e.out.find("\r\n", start)) != std::string::npos; start = end + 2)
+        rows.push_back(e.out.substr(start, end - start));
+    ASSERT_EQ(rows.size(), paths.size() - 1);
+    for (size_t i = 0, row = 0; i < paths.size(); ++i) {
+        if (static_cast<int>(i) == missingAt) continue;
+        std::string name = std::filesystem::path(paths[i]).filename().string();
+        EXPECT_EQ(rows[row++].rfind(name + "\t" + paths[i] + "\t", 0), 0u) << i;
+    }
+}
+
+TEST_F(Cli, FilesFromAListAfterTheNamedOnes) {
+    std::string a = dir.Write("a.png", "\x89PNG\r\n\x1a\n"sv);
+    std::string b = dir.Write("b.zip", "PK\x03\x04\x14\0\0\0\0\0"sv);
+    std::string missing = (dir.path() / "missing.avi").string();
+    std::string list = dir.Write("list.txt", b + "\n\n" + missing + "\n" + a);
+    test::CommandResult r = cli.Run({"--json", "--files-from", list, a});
+    EXPECT_EQ(r.status, 1);
+    std::optional<Json> j = test::ParseJson(r.out);
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->array.size(), 4u);
+    const std::string expected[] = {a, b, missing, a};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*j)[i]["path"].Str(), expected[i]);
+    EXPECT_EQ((*j)[1]["fields"]["CONT_BASETYPE"].Str(), "ZIP file (.ZIP)");
+    EXPECT_FALSE((*j)[2]["opened"].boolean);
+
+    // "-" reads the list from standard input.
+    test::CommandResult piped = test::RunCommand(
+        "XDG_CONFIG_HOME=" + test::ShellQuote(cli.config().path().string()) + " " + test::ShellQuote(test::CliPath()) +
+        " --json --files-from - < " + test::ShellQuote(list));
+    EXPECT_EQ(piped.status, 1);
+    std::optional<Json> pj = test::ParseJson(piped.out);
+    ASSERT_TRUE(pj);
+    ASSERT_EQ(pj->array.size(), 3u);
+    EXPECT_EQ((*pj)[0]["path"].Str(), b);
+
+    test::CommandResult none = cli.Run({"--json", "--files-from", missing});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("cannot read the file list " + missing), std::string::npos) << none.err;
 }
 
 TEST_F(Cli, UsageErrors) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "mpeg/start_code.h"
+
 #include "support/mpeg_writer.h"
 
 namespace zimra {
@@ -160,6 +164,31 @@ TEST(ParseVol, OtherStartCodesKeepTheLayer) {
     }
 }
 
+TEST(ParseVol, QuantiserMatrixEndsAtAZeroValueOrAfterSixtyFour) {
+    // The fields after the matrix are read from the right place only when it
+    // took exactly its own values.
+    for (int values = 0; values <= 64; ++values) {
+        VolSpec v = AdvancedSimple(2);
+        v.quantType = true;
+        v.intraMatrix = true;
+        v.intraMatrixValues = values;
+        v.quarterSample = true;
+        v.dataPartitioned = true;
+        const ByteVector layer = VideoObjectLayer(v);
+        VolHeader vol;
+        ASSERT_TRUE(Parse(layer, vol)) << values;
+        EXPECT_EQ(vol.quant_type, 1) << values;
+        EXPECT_EQ(vol.quarter_sample, 1) << values;
+        EXPECT_EQ(vol.data_partitioned, 1) << values;
+        // Cut inside or right after the matrix: the parse fails, past no byte.
+        for (size_t n = layer.size() - 8; n < layer.size() - 1; ++n) {
+            VolHeader cut;
+            EXPECT_FALSE(Parse(ByteVector(layer.begin(), layer.begin() + static_cast<std::ptrdiff_t>(n)), cut))
+                << values << " cut at " << n;
+        }
+    }
+}
+
 TEST(ParseVol, BinaryOnlyShape) {
     VolSpec v = AdvancedSimple(2);
     v.shape = 2;
@@ -186,6 +215,71 @@ TEST(ScanMpeg4, StartCodesNearTheEndAreNotExamined) {
         EXPECT_EQ(f.bPresent, c.present) << c.vops;
         EXPECT_EQ(f.bBvop, c.present) << c.vops;
     }
+}
+
+// The scan as ParseVol judges each start code in turn, one layer record kept
+// through the whole buffer.
+Mpeg4Flags ScanWithParseVol(Bytes data) {
+    Mpeg4Flags flags;
+    VolHeader vol;
+    int good = 0, bad = 0;
+    for (size_t pos = FindStartCode(data, 0); pos != kNoStartCode && data.size() - pos > kVolScanMargin;
+         pos = FindStartCode(data, pos + 1)) {
+        BitReader bits(data.subspan(pos));
+        if (ParseVol(bits, vol) && vol.sprite_enable != kSpriteReserved && IsKnownVerid(vol.verid)) {
+            flags = {1, vol.low_delay == 0 ? 1 : 0, vol.quarter_sample ? 1 : 0, vol.sprite_enable == kSpriteGmc ? 1 : 0};
+            ++good;
+        } else {
+            flags.bPresent = 0;
+            ++bad;
+        }
+    }
+    return good > 8 * bad + 1 ? Mpeg4Flags{1, flags.bBvop, flags.bQpel, flags.bGmc} : Mpeg4Flags{};
+}
+
+TEST(ScanMpeg4, JudgesEveryStartCodeAsParseVolDoes) {
+    // Layers of many kinds among VOPs, with now and then a video object start
+    // code followed by other bytes: its fields, read from those bytes, are
+    // what the later VOPs are judged by.
+    std::mt19937 rng(2024);
+    int present = 0, qpel = 0, bvop = 0, gmc = 0;
+    for (int round = 0; round < 400; ++round) {
+        VolSpec spec = AdvancedSimple(static_cast<int>(rng() % 3) == 0 ? 1 : 2);
+        spec.volControl = rng() % 2;
+        spec.lowDelay = rng() % 2;
+        spec.quarterSample = rng() % 2;
+        spec.sprite = static_cast<int>(rng() % 3);
+        spec.warpingPoints = spec.sprite ? 1 : 0;
+        spec.shape = rng() % 5 == 0 ? 2 : 0;
+        ByteVector stream = Concat({VisualObjectSequence(), VideoObjectLayer(spec)});
+        const int vops = 20 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < vops; ++i) {
+            if (rng() % 12 == 0) {
+                ByteVector other = {0, 0, 1, static_cast<uint8_t>(rng() % 0x20)};
+                for (size_t n = 8 + rng() % 200; n > 0; --n) other.push_back(static_cast<uint8_t>(rng()));
+                Extend(stream, other);
+            } else if (rng() % 20 == 0) {
+                Extend(stream, VideoObjectLayer(spec));
+            } else {
+                Extend(stream, Vop(10 + rng() % 100));
+            }
+        }
+        stream.resize(stream.size() + kVolScanMargin + 1, 0x00);
+        const Mpeg4Flags expected = ScanWithParseVol(Bytes(stream));
+        Mpeg4Flags f;
+        ScanMpeg4(Bytes(stream), f);
+        ASSERT_EQ(f.bPresent, expected.bPresent) << round;
+        ASSERT_EQ(f.bBvop, expected.bBvop) << round;
+        ASSERT_EQ(f.bQpel, expected.bQpel) << round;
+        ASSERT_EQ(f.bGmc, expected.bGmc) << round;
+        present += f.bPresent, qpel += f.bQpel, bvop += f.bBvop, gmc += f.bGmc;
+    }
+    // The rounds reach every outcome.
+    EXPECT_GT(present, 0);
+    EXPECT_LT(present, 400);
+    EXPECT_GT(qpel, 0);
+    EXPECT_GT(bvop, 0);
+    EXPECT_GT(gmc, 0);
 }
 
 TEST(ScanMpeg4, OtherDataIsNotMpeg4) {

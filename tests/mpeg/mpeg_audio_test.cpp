@@ -48,6 +48,20 @@ TEST(MpegAudioHeader, EveryCodeCombination) {
                 }
 }
 
+TEST(MpegAudioHeader, TheReservedCodeCheckAgreesWithTheDecoder) {
+    // Every second and third header byte after a sync byte, and a header
+    // cut short.
+    for (int b1 = 0; b1 < 256; ++b1)
+        for (int b2 = 0; b2 < 256; ++b2) {
+            const uint8_t bytes[] = {0xFF, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2), 0x44};
+            for (size_t n : {sizeof bytes, sizeof bytes - 1}) {
+                MpegAudioHeader h;
+                const bool bad = DecodeMpegAudioHeader(Bytes(bytes, n), 0, h) == MpegHeaderStatus::kBad;
+                ASSERT_EQ(HasReservedMpegAudioCodes(Bytes(bytes, n), 0), bad) << b1 << " " << b2 << " " << n;
+            }
+        }
+}
+
 TEST(MpegAudioHeader, ReservedCodesAreBad) {
     const struct { const char* what; MpegFrameParams params; } cases[] = {
         {"version 01", {1, 1, 9, 0}},

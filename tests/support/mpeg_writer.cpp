@@ -458,8 +458,8 @@ ByteVector VideoObjectLayer(const VolSpec& s) {
         if (s.quantType) {
             w.Put(s.intraMatrix ? 1 : 0, 1);
             if (s.intraMatrix) {
-                for (int i = 0; i < 10; ++i) w.Put(static_cast<uint64_t>(8 + i), 8);
-                w.Put(0, 8);  // ends the matrix early
+                for (int i = 0; i < s.intraMatrixValues; ++i) w.Put(static_cast<uint64_t>(8 + i % 200), 8);
+                if (s.intraMatrixValues < 64) w.Put(0, 8);  // ends the matrix early
             }
             w.Put(0, 1);
         }

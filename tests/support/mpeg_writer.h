@@ -178,6 +178,9 @@ struct VolSpec {
     int warpingPoints = 0;
     bool quantType = false;
     bool intraMatrix = false;
+    // The intra matrix's non-zero values (8, 9, ...); fewer than 64 are
+    // followed by the zero value that ends the matrix.
+    int intraMatrixValues = 10;
     bool quarterSample = false;
     bool complexityEstimationDisable = true;
     bool dataPartitioned = false;

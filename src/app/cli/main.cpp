@@ -1,5 +1,7 @@
 // zimra-cli: analyses each named file and prints its report.
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "analysis/message_sink.h"
 #include "analysis/recording_sink.h"
 #include "analysis/result_fields.h"
+#include "app/cli/file_loads.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
@@ -59,22 +62,33 @@ bool WriteToStdout(std::string_view text) {
     return false;
 }
 
-FileReport Capture(const std::string& path, bool opened, CAnalysisDriver& driver, const RecordingSink& sink,
-                   const CResultFieldTable& fields) {
+// The report of an opened file as the sink and the fields hold it.
+FileReport CaptureOpened(const std::string& path, CAnalysisDriver& driver, const RecordingSink& sink,
+                         const CResultFieldTable& fields, int target) {
+    // Show every presented audio stream in turn, the first one last, so that
+    // the fields of every stream are filled.
+    std::vector<AudioStreamView> views(static_cast<size_t>(driver.State().presentedAudioCount));
+    for (int k = driver.State().presentedAudioCount - 1; k >= 0; --k) {
+        driver.ShowAudioStream(k);
+        views[static_cast<size_t>(k)] = {sink.BoxText(Box::Audio), sink.BoxText(Box::AudioCodec),
+                                         sink.BoxText(Box::AudioCodecStatus)};
+    }
+    // The conversion target named on the command line, as its button would
+    // show it (disabled for a source that does not qualify).
+    if (target >= 0) PressTargetButton(driver.State().aspectJob, driver.GetReport(), target);
     FileReport r;
     r.path = path;
-    r.opened = opened;
+    r.opened = true;
     r.shown = sink;
     for (size_t i = 0; i < kResultTokens.size(); ++i) r.fields[i] = fields.Value(static_cast<int>(i));
-    (void)driver;
+    r.audioStreams = std::move(views);
     return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    CliOptions options = ParseCliOptions(args);
+    CliOptions options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
         std::cout << CliUsage();
         return 0;
@@ -84,6 +98,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    KeepFreedMemoryForReuse();
     StderrMessages messages;
     std::string programDir = ProgramDirectory();
 
@@ -108,7 +123,21 @@ int main(int argc, char** argv) {
         for (std::string& name : ExportValueNames(exportOptions)) store.HoldBack(std::move(name));
     }
     const bool exporting = settings.ExportEnabled != 0;
-    if (options.files.empty()) return 0;
+    if (options.files.empty() && options.filesFrom.empty()) return 0;
+
+    std::ifstream listFile;
+    std::istream* list = nullptr;
+    if (options.filesFrom == "-") {
+        list = &std::cin;
+    } else if (!options.filesFrom.empty()) {
+        listFile.open(options.filesFrom);
+        if (!listFile) {
+            std::cerr << "zimra-cli: cannot read the file list " << options.filesFrom << ": "
+                      << std::strerror(errno) << "\n";
+            return 1;
+        }
+        list = &listFile;
+    }
 
     CCodecDataFile codecs;
     if (!codecs.LoadCodecDataFile(messages, programDir)) {
@@ -126,50 +155,46 @@ int main(int argc, char** argv) {
 
     LoopHost host;
     CFileQueueController queue(driver, settings, host);
-    if (queue.Load(options.files) < static_cast<int>(options.files.size()))
-        std::cerr << "zimra-cli: only the first " << kMaxQueuedFiles << " files are analysed\n";
-    // Every named file is analysed in turn, as a non-stop batch that ends the
-    // program when the queue is done.
-    driver.State().queue.bExitAfterBatch = 1;
-    queue.StartNonStopBatch();
-
     const bool printReports = !exportOptions.toStdout;
     JsonWriter json(std::cout);
     if (options.json) json.BeginArray();
     int status = 0;
-    // Each tick analyses the next file; one more ends the batch.
-    const int maxTicks = driver.State().queue.Count() + 1;
-    for (int tick = 0; host.running && tick < maxTicks; ++tick) {
-        const int before = messages.count;
-        const int index = driver.State().queue.nCurrent;
-        queue.OnBatchTimer();
-        if (driver.State().queue.nCurrent == index) continue;
-        const std::string& path = *driver.State().queue.Current();
-        const bool opened = driver.State().bFileOpened != 0;
-        FileReport report;
-        if (opened) {
-            // Show every presented audio stream in turn, the first one last, so
-            // that the fields of every stream are filled.
-            std::vector<AudioStreamView> views(static_cast<size_t>(driver.State().presentedAudioCount));
-            for (int k = driver.State().presentedAudioCount - 1; k >= 0; --k) {
-                driver.ShowAudioStream(k);
-                views[static_cast<size_t>(k)] = {sink.BoxText(Box::Audio), sink.BoxText(Box::AudioCodec),
-                                                 sink.BoxText(Box::AudioCodecStatus)};
+    // The queue holds at most kMaxQueuedFiles; a longer list runs through it in
+    // successive loads, each file once and in the order named.
+    CliFileLoads loads(std::move(options.files), list, static_cast<size_t>(kMaxQueuedFiles));
+    std::vector<std::string> load;
+    while (loads.Next(load)) {
+        (void)queue.Load(load);
+        // Every file of the load is analysed in turn, as a non-stop batch that
+        // ends when the queue is done.
+        driver.State().queue.bExitAfterBatch = 1;
+        queue.StartNonStopBatch();
+
+        // Each tick analyses the next file; one more ends the batch.
+        const int maxTicks = driver.State().queue.Count() + 1;
+        for (int tick = 0; host.running && tick < maxTicks; ++tick) {
+            const int before = messages.count;
+            const int index = driver.State().queue.nCurrent;
+            queue.OnBatchTimer();
+            if (driver.State().queue.nCurrent == index) continue;
+            const std::string& path = *driver.State().queue.Current();
+            const bool opened = driver.State().bFileOpened != 0;
+            FileReport report;
+            if (opened) {
+                report = CaptureOpened(path, driver, sink, fields, options.target);
+            } else {
+                status = 1;
+                report.path = path;
+                report.error = messages.count > before ? "File Open Failure" : "";
             }
-            // The conversion target named on the command line, as its button
-            // would show it (disabled for a source that does not qualify).
-            if (options.target >= 0)
-                PressTargetButton(driver.State().aspectJob, driver.GetReport(), options.target);
-            report = Capture(path, true, driver, sink, fields);
-            report.audioStreams = std::move(views);
-        } else {
-            status = 1;
-            report.path = path;
-            report.error = messages.count > before ? "File Open Failure" : "";
+            if (!printReports) continue;
+            if (options.json) WriteJsonReport(json, report);
+            else if (opened) WriteConsoleReport(std::cout, report);
         }
-        if (!printReports) continue;
-        if (options.json) WriteJsonReport(json, report);
-        else if (opened) WriteConsoleReport(std::cout, report);
+    }
+    if (loads.ListFailed()) {
+        std::cerr << "zimra-cli: the file list " << options.filesFrom << " could not be read to its end\n";
+        status = 1;
     }
     if (options.json) {
         json.EndArray();

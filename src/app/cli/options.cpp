@@ -39,6 +39,20 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
                 o.error = "unknown target: " + name + " (use vcd, svcd, cvd, dvd or avi)";
                 return o;
             }
+        } else if (!onlyFiles && (a == "--files-from" || a.starts_with("--files-from="))) {
+            if (a == "--files-from") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--files-from needs a list file (- for standard input)";
+                    return o;
+                }
+                o.filesFrom = args[++i];
+            } else {
+                o.filesFrom = a.substr(sizeof "--files-from=" - 1);
+            }
+            if (o.filesFrom.empty()) {
+                o.error = "--files-from needs a list file (- for standard input)";
+                return o;
+            }
         } else if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
             o.files.push_back(a);
         } else if (a == "--") {
@@ -57,7 +71,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     if (o.error.empty()) o.error = CheckExportOptions(o.exportOptions);
     if (o.error.empty() && o.json && o.exportOptions.toStdout)
         o.error = "--json and --export-stdout both write to standard output";
-    if (!o.help && o.error.empty() && o.files.empty() && !o.exportOptions.save) o.error = "no files given";
+    if (!o.help && o.error.empty() && o.files.empty() && o.filesFrom.empty() && !o.exportOptions.save)
+        o.error = "no files given";
     return o;
 }
 
@@ -68,6 +83,9 @@ std::string CliUsage() {
            "  --json         print one JSON array with one object per file\n"
            "  --target T     show the conversion advice for target T: vcd, svcd, cvd,\n"
            "                 dvd or avi (square pixels), as its button would\n"
+           "  --files-from LIST\n"
+           "                 also analyse the files named in LIST, one per line, after\n"
+           "                 those on the command line (- reads standard input)\n"
            "  --help, -h     show this help\n"
            "  --             treat every later argument as a file\n"
            "\n" +

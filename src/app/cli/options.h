@@ -13,6 +13,7 @@ struct CliOptions {
     bool help = false;
     int target = -1;  // conversion target button to press (0 VCD ... 4 AVI), -1 none
     std::vector<std::string> files;
+    std::string filesFrom;  // a list of further files, one per line; "-" is standard input
     CliExportOptions exportOptions;
     std::string error;  // non-empty: a usage error
 };
