@@ -55,7 +55,7 @@ std::optional<int> CResultFieldTable::FieldSlot(std::string_view name, int strea
     // the first token of its own length that it equals, ignoring case.
     if (name.find('%') == std::string_view::npos) {
         for (size_t i = 0; i < kResultTokens.size(); ++i)
-            if (kResultTokens[i].size() == token.size() && StartsWithIgnoringCase(token, kResultTokens[i]))
+            if (kResultTokens[i].size() == token.size() && StartsWithIgnoreCase(token, kResultTokens[i]))
                 return static_cast<int>(i);
         return std::nullopt;
     }
