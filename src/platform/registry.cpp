@@ -165,6 +165,20 @@ Registry::Registry(std::filesystem::path folder, MessageSink& messages)
     Locked([&] { Refresh(); });
 }
 
+// What tells one state of the file from another.
+Registry::FileStamp Registry::StampOf(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.modifiedSec = st.st_mtim.tv_sec;
+    s.modifiedNsec = st.st_mtim.tv_nsec;
+    s.changedSec = st.st_ctim.tv_sec;
+    s.changedNsec = st.st_ctim.tv_nsec;
+    return s;
+}
+
 Registry::FileStamp Registry::StampOfFile() const {
     FileStamp s;
     struct stat st {};
@@ -176,15 +190,7 @@ Registry::FileStamp Registry::StampOfFile() const {
         s.statError = errno;
         return s;
     }
-    s.exists = true;
-    s.device = st.st_dev;
-    s.inode = st.st_ino;
-    s.size = static_cast<uint64_t>(st.st_size);
-    s.modifiedSec = st.st_mtim.tv_sec;
-    s.modifiedNsec = st.st_mtim.tv_nsec;
-    s.changedSec = st.st_ctim.tv_sec;
-    s.changedNsec = st.st_ctim.tv_nsec;
-    return s;
+    return StampOf(st);
 }
 
 Registry::LoadState Registry::Load(RegTree& tree, FileStamp& stamp, int& error, std::string& why) {
@@ -214,14 +220,7 @@ Registry::LoadState Registry::Load(RegTree& tree, FileStamp& stamp, int& error, 
         ::close(fd);
         return LoadState::Unreadable;
     }
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = static_cast<uint64_t>(st.st_size);
-    stamp.modifiedSec = st.st_mtim.tv_sec;
-    stamp.modifiedNsec = st.st_mtim.tv_nsec;
-    stamp.changedSec = st.st_ctim.tv_sec;
-    stamp.changedNsec = st.st_ctim.tv_nsec;
+    stamp = StampOf(st);
 
     std::vector<uint8_t> bytes;
     bool tooLarge = static_cast<uint64_t>(st.st_size) > kMaxRegistryFileBytes;

@@ -51,6 +51,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/reg_tree.h"
 
 namespace zimra {
@@ -162,6 +164,7 @@ private:
     RegResult Change(PendingOp op);
     // Reads the file again when it was replaced since it was last read.
     void Refresh();
+    static FileStamp StampOf(const struct stat& st);
     FileStamp StampOfFile() const;
     // Reads the file into `tree`; `stamp` is the version read.
     LoadState Load(RegTree& tree, FileStamp& stamp, int& error, std::string& why);

@@ -1,4 +1,5 @@
 #include "riff/avi_headers.h"
+#include "analysis/ascii_text.h"
 
 #include <algorithm>
 
@@ -17,8 +18,6 @@ constexpr size_t kMp3ExtraBytes = 12;           // MPEGLAYER3_WFX_EXTRA_BYTES
 constexpr size_t kSuperIndexHeaderBytes = 24;
 constexpr size_t kSuperIndexEntryBytes = 16;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 FourCC FourCCAt(Bytes data, size_t offset) {
@@ -29,7 +28,7 @@ FourCC FourCCAt(Bytes data, size_t offset) {
 
 bool SameFourCC(const FourCC& a, const char* b) {
     for (size_t i = 0; i < 4; ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
 }
 
