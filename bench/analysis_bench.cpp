@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_driver.h"
-#include "analysis/container_record.h"
-#include "analysis/recording_sink.h"
-#include "analysis/result_fields.h"
-#include "app/settings.h"
-#include "codecdb/codec_data_file.h"
-#include "mpeg/audio_scanners.h"
-#include "mpeg/mpeg4_video.h"
-#include "mpeg/mpeg_video.h"
-#include "mpeg/start_code_index.h"
+#include "session/analysis_driver.h"
+#include "records/container_record.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
+#include "session/settings.h"
+#include "parsers/codecdb/codec_data_file.h"
+#include "parsers/mpeg/audio_scanners.h"
+#include "parsers/mpeg/mpeg4_video.h"
+#include "parsers/mpeg/mpeg_video.h"
+#include "parsers/mpeg/start_code_index.h"
 #include "platform/process.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analysis/message_sink.h"
+#include "core/message_sink.h"
 #include "platform/reg_text.h"
 
 namespace zimra {

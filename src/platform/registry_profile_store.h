@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "session/settings.h"
 #include "platform/registry.h"
 
 namespace zimra {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "analysis/file_queue.h"
+#include "session/file_queue.h"
 #include "support/audio_frames.h"
 #include "support/cli_runner.h"
 #include "support/iso_image.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/recording_sink.h"
-#include "analysis/result_fields.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
-#include "report/aspect_presentation.h"
+#include "presentation/aspect_presentation.h"
 #include "support/cli_runner.h"
 #include "support/json.h"
 #include "support/temp_dir.h"

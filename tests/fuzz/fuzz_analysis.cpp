@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_driver.h"
-#include "analysis/recording_sink.h"
-#include "analysis/result_fields.h"
-#include "app/settings.h"
-#include "codecdb/codec_data_file.h"
+#include "session/analysis_driver.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
+#include "session/settings.h"
+#include "parsers/codecdb/codec_data_file.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/message_sink.h"
-#include "codecdb/codec_data_file.h"
+#include "core/message_sink.h"
+#include "parsers/codecdb/codec_data_file.h"
 
 namespace {
 class NoMessages : public zimra::MessageSink {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/result_fields.h"
-#include "export/export_template.h"
+#include "core/result_fields.h"
+#include "session/export/export_template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zimra::CResultFieldTable* fields = [] {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace zimra {
 namespace {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "analysis/text_encoding.h"
+#include "core/text_encoding.h"
 #include "platform/registry_test_util.h"
 #include "support/temp_dir.h"
 

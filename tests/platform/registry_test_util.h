@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/message_sink.h"
+#include "core/message_sink.h"
 #include "support/recording_messages.h"
 
 namespace zimra::test {

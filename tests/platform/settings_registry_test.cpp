@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/settings.h"
+#include "session/settings.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
 #include "platform/registry_test_util.h"

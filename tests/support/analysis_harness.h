@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_driver.h"
-#include "analysis/message_sink.h"
+#include "session/analysis_driver.h"
+#include "core/message_sink.h"
 #include "support/recording_messages.h"
-#include "analysis/recording_sink.h"
-#include "analysis/result_fields.h"
-#include "app/settings.h"
-#include "codecdb/codec_data_file.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
+#include "session/settings.h"
+#include "parsers/codecdb/codec_data_file.h"
 
 namespace zimra::test {
 

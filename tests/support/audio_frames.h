@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "report/stream_records.h"
+#include "records/stream_records.h"
 
 namespace zimra::test {
 

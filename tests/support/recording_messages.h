@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/message_sink.h"
+#include "core/message_sink.h"
 
 namespace zimra::test {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "export/export_engine.h"
-#include "export/export_files.h"
-#include "export/export_setup.h"
+#include "session/export/export_engine.h"
+#include "session/export/export_files.h"
+#include "session/export/export_setup.h"
 
 namespace zimra {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "analysis/text_encoding.h"
+#include "core/text_encoding.h"
 #include "app/cli/json_writer.h"
-#include "report/aspect_presentation.h"
+#include "presentation/aspect_presentation.h"
 
 namespace zimra {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/recording_sink.h"
-#include "analysis/result_fields.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
 
 namespace zimra {
 

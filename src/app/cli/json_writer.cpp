@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "analysis/text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace zimra {
 

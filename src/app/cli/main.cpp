@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_driver.h"
-#include "analysis/file_queue.h"
-#include "analysis/message_sink.h"
-#include "analysis/recording_sink.h"
-#include "analysis/result_fields.h"
+#include "session/analysis_driver.h"
+#include "session/file_queue.h"
+#include "core/message_sink.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
 #include "app/cli/file_loads.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
-#include "app/settings.h"
-#include "codecdb/codec_data_file.h"
-#include "export/export_engine.h"
+#include "session/settings.h"
+#include "parsers/codecdb/codec_data_file.h"
+#include "session/export/export_engine.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
-#include "report/aspect_presentation.h"
+#include "presentation/aspect_presentation.h"
 
 namespace {
 

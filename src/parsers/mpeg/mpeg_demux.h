@@ -1,0 +1,40 @@
+// MPEG system and program streams, elementary video and audio files: the
+// demultiplexer that tells them apart, splits packets by stream id into the
+// stream slots and gathers the video payload, and the container pane lines.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/media_records.h"
+#include "core/byte_reader.h"
+#include "core/report.h"
+
+namespace zimra {
+
+class CMediaFileReader;
+
+// Names of the kinds of MPEG stream, by the container's nMpegType.
+inline constexpr std::array<std::string_view, 6> kMpegTypeNames = {
+    "None", "MPEG Elementary Video", "MPEG Elementary Audio", "MPEG-1 System Stream",
+    "MPEG-2 Program Stream", "MPEG-2 Transport Stream"};
+enum MpegType : int {
+    kMpegNone = 0, kMpegElementaryVideo = 1, kMpegElementaryAudio = 2, kMpegSystem = 3, kMpegProgram = 4,
+};
+
+// Analyses the reader's first buffer (and the end of a large file): fills the
+// stream slots, the video stream and the container record.
+void AnalyseMpeg(CMediaFileReader& reader, MediaRecords& state);
+
+// The MPEG lines of the container pane (only for an MPEG container).
+void ShowMpegSummary(const MediaRecords& state, Report& report);
+// One tags pane line for each text run in the collected user data.
+void ShowUserData(const MediaRecords& state, Report& report);
+
+// The text runs ShowUserData shows, at most five.
+inline constexpr size_t kMaxUserDataRuns = 5;
+std::vector<std::string> UserDataTexts(Bytes userData);
+
+}  // namespace zimra

@@ -1,0 +1,66 @@
+#include "parsers/mpeg/mpeg_file_end.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/media_file_reader.h"
+#include "parsers/mpeg/mpeg_packets.h"
+#include "parsers/mpeg/mpeg_video.h"
+
+namespace zimra {
+
+namespace {
+
+// The highest position examined: a start code there still has its code byte
+// and a little more.
+constexpr int64_t kTopMargin = 5;
+// Bytes read past the highest position of a block, so that a pack header
+// starting there is whole.
+constexpr size_t kBlockTail = kMpeg2PackBytes - 1;
+
+int ClampMs(int64_t ms) {
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void ScanFileEnd(CMediaFileReader& reader, int64_t llFirstScr, int nFirstGopSec, ContainerRecord& container,
+                 VideoSummary& mpegSource) {
+    const int64_t size = reader.DataLength();
+    if (size <= static_cast<int64_t>(CMediaFileReader::kHeadSize)) return;
+    const int64_t top = size - kTopMargin;
+    const int64_t bottom = std::max<int64_t>(0, size - kFileEndSearchSpan + 1);
+    const int64_t blockPositions = static_cast<int64_t>(CMediaFileReader::kWindowSize - kBlockTail);
+
+    bool packTaken = false, gopTaken = false;
+    for (int64_t blockTop = top; blockTop >= bottom;) {
+        const int64_t blockBottom = std::max(bottom, blockTop - blockPositions + 1);
+        const int64_t blockEnd = std::min<int64_t>(size, blockTop + 1 + static_cast<int64_t>(kBlockTail));
+        Bytes block = reader.At(static_cast<uint64_t>(blockBottom), static_cast<size_t>(blockEnd - blockBottom));
+        if (block.empty()) return;
+        for (int64_t pos = blockTop; pos >= blockBottom; --pos) {
+            size_t i = static_cast<size_t>(pos - blockBottom);
+            if (block.size() - i < 4 || block[i] != 0 || block[i + 1] != 0 || block[i + 2] != 1) continue;
+            Bytes at = block.subspan(i);
+            if (block[i + 3] == kPackStartCode && !packTaken) {
+                PackHeader pack;
+                if (ParsePackHeader(at, pack) == HeaderFit::Good && pack.scr > 0) {
+                    packTaken = true;
+                    if (llFirstScr >= 0 && pack.scr > llFirstScr)
+                        container.nEstPlayTimeMs = ClampMs(((pack.scr - llFirstScr) / 45 + 1) / 2);
+                }
+            } else if (block[i + 3] == kGroupStartCode && !gopTaken) {
+                GopTime t = GopTimeSeconds(at);
+                if (t.valid) {
+                    gopTaken = true;
+                    if (nFirstGopSec >= 0 && t.seconds > nFirstGopSec)
+                        mpegSource.dwMinRunTime = static_cast<uint32_t>(t.seconds - nFirstGopSec) * 1000u;
+                }
+            }
+            if (packTaken && gopTaken) return;
+        }
+        blockTop = blockBottom - 1;
+    }
+}
+
+}  // namespace zimra

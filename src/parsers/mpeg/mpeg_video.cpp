@@ -1,0 +1,273 @@
+#include "parsers/mpeg/mpeg_video.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "records/container_record.h"
+#include "parsers/mpeg/mpeg4_video.h"
+#include "parsers/mpeg/start_code.h"
+#include "parsers/mpeg/start_code_index.h"
+#include "parsers/mpeg/stream_scanners.h"
+
+namespace zimra {
+
+namespace {
+
+constexpr VideoHeaderResult Truncated(size_t available) { return {available, 0, true}; }
+
+// Length of the sequence header at `at` with its quantiser matrices; 0 when
+// the bytes that decide it are not all in the data.
+size_t SequenceHeaderLength(Bytes at) {
+    if (at.size() < kSequenceHeaderBytes) return 0;
+    size_t len = kSequenceHeaderBytes;
+    bool nonIntra = false;
+    if (at[11] & 0x02) {  // load_intra_quantiser_matrix
+        len += kQuantMatrixBytes;
+        if (at.size() < len) return 0;
+        nonIntra = at[len - 1] & 0x01;
+    } else {
+        nonIntra = at[11] & 0x01;
+    }
+    if (nonIntra) len += kQuantMatrixBytes;
+    return len;
+}
+
+void StoreSequence(Bytes at, bool mpeg2, VideoSummary& s) {
+    int aspect = at[7] >> 4;
+    int rateCode = at[7] & 0x0F;
+    s.dwSarX = s.dwSarY = s.dwDarX = s.dwDarY = 0;
+    s.dwWidth = uint32_t{at[4]} << 4 | at[5] >> 4;
+    s.dwHeight = uint32_t{at[5] & 0x0Fu} << 8 | at[6];
+    s.dwFramePeriod = kFramePeriodUs[static_cast<size_t>(rateCode)];
+    uint32_t v = uint32_t{at[8]} << 10 | uint32_t{at[9]} << 2 | at[10] >> 6;
+    s.dwBitrateAvg = v >= kVariableBitrateValue ? -1 : static_cast<int32_t>((v * 4 + 5) / 10);
+    if (mpeg2) {
+        s.nMpegVer = 3;
+        switch (aspect) {
+        case 1: s.dwSarX = 1; s.dwSarY = 1; break;
+        case 2: s.dwDarX = 4; s.dwDarY = 3; break;
+        case 3: s.dwDarX = 16; s.dwDarY = 9; break;
+        case 4: s.dwDarX = 221; s.dwDarY = 100; break;
+        default: break;
+        }
+    } else {
+        s.nMpegVer = 2;
+        s.dwSarX = 10'000;
+        s.dwSarY = kPelAspect[static_cast<size_t>(aspect)];
+    }
+}
+
+VideoHeaderResult ParseSequenceHeader(Bytes at, VideoHeaderContext& ctx) {
+    size_t len = SequenceHeaderLength(at);
+    if (len == 0 || at.size() < len) return Truncated(at.size());
+    int aspect = at[7] >> 4;
+    int rateCode = at[7] & 0x0F;
+    bool ok = aspect != 0 && rateCode != 0 && (at[10] & 0x20) != 0;
+    if (!ok) return {len, -1, false};
+
+    // An MPEG-2 sequence header is followed at once by its sequence extension.
+    if (at.size() < len + kStartCodeBytes) return Truncated(at.size());
+    bool mpeg2 = false;
+    if (StartCodeAt(at, len) == kExtensionStartCode) {
+        if (at.size() <= len + kStartCodeBytes) return Truncated(at.size());
+        if (at[len + 4] >> 4 != kSequenceExtensionId) return {len, -1, false};
+        if (at.size() < len + kSequenceExtensionBytes) return Truncated(at.size());
+        mpeg2 = true;
+    }
+    if (ctx.summary.dwFramePeriod == 0) StoreSequence(at, mpeg2, ctx.summary);
+    return {len + (mpeg2 ? kSequenceExtensionBytes : 0), 1, false};
+}
+
+VideoHeaderResult ParseGroupHeader(Bytes at, VideoHeaderContext& ctx) {
+    if (at.size() < kGroupHeaderBytes) return Truncated(at.size());
+    GopTime t = GopTimeSeconds(at);
+    if (!t.valid) return {kGroupHeaderBytes, -1, false};
+    if (ctx.nFirstGopSec < 0) {
+        ctx.nFirstGopSec = t.seconds;
+    } else if (t.seconds > ctx.nFirstGopSec) {
+        // A time code below the first one (an edit or a restart) says nothing
+        // about the play time and leaves the last good figure.
+        ctx.summary.dwMinRunTime = static_cast<uint32_t>(t.seconds - ctx.nFirstGopSec) * 1000u;
+    }
+    return {kGroupHeaderBytes, 1, false};
+}
+
+// The position after the start code at `pos` where the next one begins.
+size_t NextStartCode(StartCodeIndex& codes, size_t pos) {
+    if (pos >= codes.data().size()) return kNoStartCode;
+    return codes.Find(pos + kStartCodeBytes);
+}
+
+bool IsCode(Bytes data, size_t pos, uint8_t code) {
+    std::optional<uint8_t> c = StartCodeAt(data, pos);
+    return c && *c == code;
+}
+
+int ExtensionId(Bytes data, size_t pos) {
+    return pos + kStartCodeBytes < data.size() ? data[pos + kStartCodeBytes] >> 4 : -1;
+}
+
+size_t SkipExtensionsAndUserData(StartCodeIndex& codes, size_t pos) {
+    const Bytes data = codes.data();
+    while (IsCode(data, pos, kExtensionStartCode) || IsCode(data, pos, kUserDataStartCode))
+        pos = NextStartCode(codes, pos);
+    return pos;
+}
+
+// One picture group of the structure walk: an optional group of pictures
+// header, then a picture with its coding extension and slices. Gives the
+// position it reached (the same position when nothing was there).
+size_t WalkPictureGroup(StartCodeIndex& codes, size_t pos, bool progressive, PictureStats& s) {
+    const Bytes data = codes.data();
+    if (IsCode(data, pos, kGroupStartCode)) pos = NextStartCode(codes, pos);
+    pos = SkipExtensionsAndUserData(codes, pos);
+    if (!IsCode(data, pos, kPictureStartCode)) return pos;
+    pos = NextStartCode(codes, pos);
+    if (IsCode(data, pos, kExtensionStartCode)) {
+        if (ExtensionId(data, pos) == kPictureCodingExtensionId) {
+            if (data.size() - pos < kPictureCodingExtensionBytes) return kNoStartCode;
+            int structure = data[pos + 6] & 0x03;
+            bool topFirst = data[pos + 7] & 0x80;
+            bool repeatFirst = data[pos + 7] & 0x02;
+            bool composite = data[pos + 8] & 0x40;
+            s.count[static_cast<size_t>(PictureKey(progressive, structure, topFirst, repeatFirst))]++;
+            s.nPictures++;
+            size_t len = kPictureCodingExtensionBytes + (composite ? kCompositeDisplayBytes : 0);
+            pos = codes.Find(pos + len);
+        } else {
+            pos = NextStartCode(codes, pos);
+        }
+    }
+    pos = SkipExtensionsAndUserData(codes, pos);
+    for (std::optional<uint8_t> c = StartCodeAt(data, pos); c && *c >= kSliceFirst && *c <= kSliceLast;
+         c = StartCodeAt(data, pos))
+        pos = NextStartCode(codes, pos);
+    return pos;
+}
+
+// A sequence: its header, and for MPEG-2 the sequence extension and the
+// picture groups that follow. Gives the position where the sequence ended.
+size_t WalkSequence(StartCodeIndex& codes, size_t pos, PictureStats& s) {
+    const Bytes data = codes.data();
+    size_t len = SequenceHeaderLength(data.subspan(pos));
+    if (len == 0 || data.size() - pos < len) return kNoStartCode;
+    pos = codes.Find(pos + len);
+    if (!IsCode(data, pos, kExtensionStartCode) || ExtensionId(data, pos) != kSequenceExtensionId) return pos;
+    if (data.size() - pos < 6) return kNoStartCode;
+    bool progressive = data[pos + 5] & 0x08;
+    s.bInterlacedSeq = !progressive;
+    pos = NextStartCode(codes, pos);
+    pos = SkipExtensionsAndUserData(codes, pos);
+    for (;;) {
+        size_t next = WalkPictureGroup(codes, pos, progressive, s);
+        if (next == pos) break;
+        pos = next;
+    }
+    return pos;
+}
+
+}  // namespace
+
+GopTime GopTimeSeconds(Bytes gop) {
+    if (gop.size() < kGroupHeaderBytes) return {};
+    int hours = (gop[4] >> 2) & 0x1F;
+    int minutes = (gop[4] & 0x03) << 4 | gop[5] >> 4;
+    bool marker = gop[5] & 0x08;
+    int seconds = (gop[5] & 0x07) << 3 | gop[6] >> 5;
+    if (hours >= 24 || minutes >= 60 || !marker || seconds >= 60) return {};
+    return {true, hours * 3600 + minutes * 60 + seconds};
+}
+
+size_t CollectUserData(Bytes at, ContainerRecord& container) {
+    size_t next = FindStartCode(at, kStartCodeBytes);
+    size_t end = next == kNoStartCode ? at.size() : next;
+    if (end <= kStartCodeBytes) return end;
+    size_t used = static_cast<size_t>(std::max(container.nUserDataLen, 0));
+    size_t room = used < kUserDataMax ? kUserDataMax - used : 0;
+    size_t n = std::min(room, end - kStartCodeBytes);
+    std::copy_n(at.begin() + kStartCodeBytes, n, container.UserData.begin() + static_cast<std::ptrdiff_t>(used));
+    container.nUserDataLen = static_cast<int>(used + n);
+    return end;
+}
+
+VideoHeaderResult ParseVideoHeader(Bytes at, VideoHeaderContext& ctx) {
+    std::optional<uint8_t> code = StartCodeAt(at, 0);
+    if (!code) return {};
+    switch (*code) {
+    case kSequenceHeaderCode: return ParseSequenceHeader(at, ctx);
+    case kGroupStartCode: return ParseGroupHeader(at, ctx);
+    case kUserDataStartCode: {
+        size_t next = FindStartCode(at, kStartCodeBytes);
+        size_t len = next == kNoStartCode ? at.size() : next;
+        if (ctx.userData) CollectUserData(at, *ctx.userData);
+        return {len, 1, false};
+    }
+    default: return {};
+    }
+}
+
+PictureStats CountPictures(StartCodeIndex& codes) {
+    PictureStats s;
+    size_t pos = codes.Find(0);
+    while (pos != kNoStartCode) {
+        if (IsCode(codes.data(), pos, kSequenceHeaderCode)) pos = WalkSequence(codes, pos, s);
+        else pos = NextStartCode(codes, pos);
+    }
+    return s;
+}
+
+PictureStats CountPictures(Bytes data) {
+    StartCodeIndex codes(data);
+    return CountPictures(codes);
+}
+
+Mpeg2Flags SummarisePictures(const PictureStats& s) {
+    long long shown = 0;
+    for (size_t k = 0; k < s.count.size(); ++k) shown += static_cast<long long>(s.count[k]) * kFieldCadence[k].count;
+    if (shown <= 0) return {};
+    Mpeg2Flags f;
+    f.bPresent = 1;
+    f.bInterlaced = s.bInterlacedSeq ? 1 : 0;
+    // Film pulled down 3:2 shows two and a half units per picture.
+    long long n = s.nPictures;
+    long long expected = n / 2 + 2 * n;
+    if (std::llabs(shown - expected) <= expected / 8) {
+        f.b32Pulldown = 1;
+        return f;
+    }
+    if (s.bInterlacedSeq) {
+        f.bTff = s.count[PictureKey(false, 3, true, false)] > 0;
+        f.bBff = s.count[PictureKey(false, 3, false, false)] > 0;
+        f.bPpf = s.count[PictureKey(false, 1, false, false)] > 0 || s.count[PictureKey(false, 2, false, false)] > 0;
+    }
+    return f;
+}
+
+bool WalkVideo(StartCodeIndex& codes, VideoHeaderContext& ctx, Mpeg2Flags& flags) {
+    const Bytes data = codes.data();
+    flags = SummarisePictures(CountPictures(codes));
+    int sum = 0;
+    size_t pos = codes.Find(0);
+    while (pos != kNoStartCode) {
+        VideoHeaderResult r = ParseVideoHeader(data.subspan(pos), ctx);
+        sum += r.status;
+        size_t step = std::max<size_t>(r.consumed, 1);
+        if (step >= data.size() - pos) break;
+        pos = codes.Find(pos + step);
+    }
+    return sum > 2;
+}
+
+bool WalkVideo(Bytes data, VideoHeaderContext& ctx, Mpeg2Flags& flags) {
+    StartCodeIndex codes(data);
+    return WalkVideo(codes, ctx, flags);
+}
+
+void ScanGatheredVideo(VideoStream& video) {
+    StartCodeIndex codes(video.data.view());
+    VideoHeaderContext ctx{video.summary[kVideoMpeg]};
+    (void)WalkVideo(codes, ctx, video.mpeg2);
+    ScanMpeg4(codes, video.mpeg4);
+}
+
+}  // namespace zimra

@@ -1,0 +1,60 @@
+#include "parsers/riff/riff_tags.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/text_encoding.h"
+
+namespace zimra {
+
+bool IsJunkTextCharacter(uint8_t c) {
+    return c == ' ' || c == '(' || c == ')' || c == '.' || c == '_' || (c >= '0' && c <= '9') ||
+           (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string_view ChunkText(Bytes data) {
+    const char* p = reinterpret_cast<const char*>(data.data());
+    size_t n = std::find(data.begin(), data.end(), uint8_t{0}) - data.begin();
+    return std::string_view(p, n);
+}
+
+void AddTagLine(Report& report, std::string_view id, std::string_view text) {
+    std::string line = "[";
+    line += DisplayText(id);
+    line += "]\t";
+    line += DisplayText(text);
+    report.AddLine(Pane::Tags, line);
+}
+
+std::optional<TextRun> FindTextRun(Bytes data) {
+    const size_t end = std::min(data.size(), kJunkSearchWindow);
+    int count = 0;
+    uint8_t prev = 0;
+    for (size_t i = 0; i < end; ++i) {
+        uint8_t c = data[i];
+        count = IsJunkTextCharacter(c) && c != prev ? count + 1 : 0;
+        prev = c;
+        if (count < kTextRunMinimum) continue;
+        size_t start = i + 1 - static_cast<size_t>(kTextRunMinimum);
+        size_t stop = i + 1;
+        while (stop < end && IsJunkTextCharacter(data[stop])) ++stop;
+        return TextRun{start, stop - start};
+    }
+    return std::nullopt;
+}
+
+void AddJunkLines(Report& report, Bytes data, int& junkLines) {
+    Bytes rest = data;
+    for (std::optional<TextRun> run = FindTextRun(rest); run; run = FindTextRun(rest)) {
+        if (junkLines >= kMaxJunkLines) {
+            ++junkLines;
+            return;
+        }
+        ++junkLines;
+        Bytes text = rest.subspan(run->start, run->length);
+        AddTagLine(report, "JUNK", std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        rest = rest.subspan(run->start + run->length);
+    }
+}
+
+}  // namespace zimra

@@ -1,0 +1,52 @@
+// Free text of RIFF files shown in the tag pane: INFO chunks, the ISFT chunk
+// of an AVI header, and readable runs found inside JUNK filler chunks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/byte_reader.h"
+#include "core/report.h"
+
+namespace zimra {
+
+// Each search in a JUNK chunk looks at most this far from where it starts.
+inline constexpr size_t kJunkSearchWindow = 8192;
+// A file shows at most this many JUNK texts.
+inline constexpr int kMaxJunkLines = 5;
+// The bytes one JUNK chunk can ever need: one window per line, plus the
+// search that finds the limit reached.
+inline constexpr size_t kJunkBytesNeeded = kJunkSearchWindow * (kMaxJunkLines + 1);
+// The longest INFO text read from a chunk.
+inline constexpr size_t kMaxTagTextBytes = 4096;
+// A run of this many differing text characters marks readable text.
+inline constexpr int kTextRunMinimum = 6;
+
+// The blank, "(", ")", ".", "_", digits and ASCII letters.
+bool IsJunkTextCharacter(uint8_t c);
+
+// The chunk's text: its bytes up to the first zero byte.
+std::string_view ChunkText(Bytes data);
+
+// Adds "[id]\ttext" to the tag pane; both are shown as UTF-8 when valid,
+// otherwise read as Windows-1252.
+void AddTagLine(Report& report, std::string_view id, std::string_view text);
+
+struct TextRun {
+    size_t start = 0;
+    size_t length = 0;
+};
+
+// The first run of readable text within the first kJunkSearchWindow bytes:
+// six text characters that each differ from the byte before them, extended
+// over the text characters that follow.
+std::optional<TextRun> FindTextRun(Bytes data);
+
+// Searches one JUNK chunk's data and adds a tag line per text found, while
+// `junkLines` (the file's count of JUNK texts tried) is below the limit.
+void AddJunkLines(Report& report, Bytes data, int& junkLines);
+
+}  // namespace zimra

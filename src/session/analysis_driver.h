@@ -1,0 +1,85 @@
+// The per-file analysis sequence: open, reset, identify, parse, present,
+// render tests, export.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "session/analysis_state.h"
+#include "core/message_sink.h"
+#include "core/report.h"
+#include "core/result_fields.h"
+
+namespace zimra {
+
+class CMediaFileReader;
+class CCodecDataFile;
+class CAppSettings;
+class CodecChainSearch;
+
+// Writes the export of the file just analysed.
+class FileExporter {
+public:
+    virtual ~FileExporter() = default;
+    virtual bool ExportCurrentFile(const std::string& mediaPath) = 0;
+};
+
+// The render tests of a file: prepared after each analysis when codec
+// interaction is on.
+class RenderTests {
+public:
+    virtual ~RenderTests() = default;
+    virtual void ResetRenderTests(AnalysisState& state) = 0;
+    virtual void ReleaseRenderObjects() = 0;
+};
+
+inline constexpr const char* kAppTitle = "Zimra";
+
+class CAnalysisDriver {
+public:
+    CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings,
+                    const CCodecDataFile& codecs, MessageSink& messages);
+    ~CAnalysisDriver();
+    CAnalysisDriver(const CAnalysisDriver&) = delete;
+    CAnalysisDriver& operator=(const CAnalysisDriver&) = delete;
+
+    void SetExporter(FileExporter* exporter) { exporter_ = exporter; }
+    void SetRenderTests(RenderTests* tests) { renderTests_ = tests; }
+    // The codec inventory's chain search for the codec status; none until the
+    // inventory exists.
+    void SetCodecChainSearch(CodecChainSearch* chains) { chains_ = chains; }
+
+    // Analyses the queue's current entry, then shows the batch counter on the
+    // next-file button and ends a stop-on-problem batch at a problem file.
+    void AnalyseCurrentFile();
+    // Opens and analyses one file; false (after the "File Open Failure"
+    // message) when it cannot be opened.
+    bool AnalyseFile(const std::string& path);
+    // The inner sequence over an opened reader.
+    void AnalyseOpenedFile(CMediaFileReader& reader);
+    void ResetReport(bool clearFileBoxes);
+    // Shows presented audio stream k (0 to 3).
+    void ShowAudioStream(int k);
+
+    AnalysisState& State() { return state_; }
+    const AnalysisState& State() const { return state_; }
+    Report& GetReport() { return report_; }
+
+private:
+    void AnalyseRiff(CMediaFileReader& reader);
+    void RebuildPresentedAudio();
+    void SetAudioSelector();
+
+    AnalysisState state_;
+    Report report_;
+    CAppSettings& settings_;
+    const CCodecDataFile& codecs_;
+    MessageSink& messages_;
+    FileExporter* exporter_ = nullptr;
+    RenderTests* renderTests_ = nullptr;
+    CodecChainSearch* chains_ = nullptr;
+    // One reader for every file, so that its buffers serve the whole batch.
+    std::unique_ptr<CMediaFileReader> reader_;
+};
+
+}  // namespace zimra

@@ -1,0 +1,298 @@
+#include "core/media_file_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "support/iso_image.h"
+#include "support/temp_dir.h"
+
+namespace zimra {
+namespace {
+
+using test::TempDir;
+
+// Bytes whose value tells their position: byte i holds (i * 7 + i / 251) & 0xFF.
+std::vector<uint8_t> Numbered(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return v;
+}
+
+uint8_t NumberedAt(uint64_t i) { return static_cast<uint8_t>(i * 7 + i / 251); }
+
+TEST(MediaFileReader, SmallFileIsBoundedByItsLength) {
+    TempDir dir;
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(dir.Write("small.bin", Numbered(100))));
+    EXPECT_EQ(r.HeadBytes(), 100u);
+    EXPECT_EQ(r.DataLength(), 100);
+    EXPECT_EQ(r.FileSize(), 100u);
+    EXPECT_EQ(r.At(84, 16).size(), 16u);
+    EXPECT_TRUE(r.At(85, 16).empty());  // would pass the end of the data
+    EXPECT_TRUE(r.At(200, 16).empty());
+    EXPECT_TRUE(r.At(2'000'000, 16).empty());
+    EXPECT_EQ(r.ByteAt(99), NumberedAt(99));
+    EXPECT_EQ(r.ByteAt(100), 0);
+    std::vector<uint8_t> buf(300);
+    EXPECT_EQ(r.ReadAt(90, buf), 10u);
+    EXPECT_EQ(buf[0], NumberedAt(90));
+    EXPECT_FALSE(r.CdInfo().bCdImage);
+}
+
+TEST(MediaFileReader, WindowLoadsForwardAndBackward) {
+    TempDir dir;
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(dir.Write("big.bin", Numbered(3 * 1024 * 1024))));
+    EXPECT_EQ(r.HeadBytes(), CMediaFileReader::kHeadSize);
+
+    Bytes a = r.At(2'000'000, 16);
+    ASSERT_EQ(a.size(), 16u);
+    EXPECT_EQ(a[0], NumberedAt(2'000'000));
+    EXPECT_EQ(r.WindowStart(), 2'000'000u);
+
+    Bytes b = r.At(2'000'100, 16);
+    ASSERT_EQ(b.size(), 16u);
+    EXPECT_EQ(b[15], NumberedAt(2'000'115));
+    EXPECT_EQ(r.WindowStart(), 2'000'000u);  // served without a reload
+
+    Bytes c = r.At(1'999'000, 16);
+    ASSERT_EQ(c.size(), 16u);
+    EXPECT_EQ(c[0], NumberedAt(1'999'000));
+    EXPECT_EQ(r.WindowStart(), 1'999'000u + 16 - CMediaFileReader::kBackwardKeep);
+
+    // A full-window request before the window must still land inside it.
+    Bytes d = r.At(1'200'000, CMediaFileReader::kWindowSize);
+    ASSERT_EQ(d.size(), CMediaFileReader::kWindowSize);
+    EXPECT_EQ(d[0], NumberedAt(1'200'000));
+    EXPECT_EQ(d.back(), NumberedAt(1'200'000 + CMediaFileReader::kWindowSize - 1));
+
+    // Without reloading, bytes outside head and window are not served.
+    EXPECT_TRUE(r.At(2'800'000, 16, false).empty());
+    // The last bytes of the file, and nothing after them.
+    uint64_t end = 3 * 1024 * 1024;
+    ASSERT_EQ(r.At(end - 16, 16).size(), 16u);
+    EXPECT_TRUE(r.At(end - 15, 16).empty());
+    EXPECT_TRUE(r.At(100, CMediaFileReader::kWindowSize + 1).size() == CMediaFileReader::kWindowSize + 1);
+    EXPECT_TRUE(r.At(2'000'000, CMediaFileReader::kWindowSize + 1).empty());
+}
+
+TEST(MediaFileReader, ReadLimits) {
+    TempDir dir;
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(dir.Write("big.bin", Numbered(3 * 1024 * 1024))));
+    std::vector<uint8_t> buf(200'000);
+    const struct { uint64_t cursor; size_t expected; } cases[] = {
+        {2'000'000, 0},        // more than one window beyond the head
+        {100, 200'000},        // inside the head
+        {1'000'000, 131'072},  // crossing the head's end: one window at most
+        {3 * 1024 * 1024 - 50, 50},
+    };
+    for (const auto& c : cases) {
+        r.SetCursor(c.cursor);
+        size_t got = r.Read(buf);
+        EXPECT_EQ(got, c.expected) << c.cursor;
+        if (got) {
+            EXPECT_EQ(buf[0], NumberedAt(c.cursor));
+            EXPECT_EQ(buf[got - 1], NumberedAt(c.cursor + got - 1));
+            EXPECT_EQ(r.Cursor(), c.cursor + got);
+        } else {
+            EXPECT_EQ(r.Cursor(), c.cursor);
+        }
+    }
+}
+
+TEST(MediaFileReader, MemoryReader) {
+    std::vector<uint8_t> data = Numbered(40'000);
+    CMediaFileReader r;
+    ASSERT_TRUE(r.AttachMemory(data, false));
+    EXPECT_EQ(r.At(39'990, 8).data(), data.data() + 39'990);  // borrowed, not copied
+    EXPECT_TRUE(r.At(39'995, 8).empty());
+    std::vector<uint8_t> buf(10);
+    EXPECT_EQ(r.Read(buf), 0u);
+    EXPECT_EQ(r.DataLength(), 0);
+    EXPECT_FALSE(r.AttachMemory(data, true));  // already attached
+
+    CMediaFileReader copy;
+    ASSERT_TRUE(copy.AttachMemory(data, true));
+    EXPECT_NE(copy.At(0, 8).data(), data.data());
+    EXPECT_EQ(copy.At(0, 8)[1], data[1]);
+}
+
+TEST(MediaFileReader, SkipIsClampedToTheData) {
+    TempDir dir;
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(dir.Write("f.bin", Numbered(5000))));
+    ASSERT_TRUE(r.Skip(1000));
+    EXPECT_EQ(r.DataLength(), 4000);
+    EXPECT_EQ(r.Head()[0], NumberedAt(1000));
+    EXPECT_EQ(r.Base(), 1000u);
+    ASSERT_TRUE(r.Skip(1'000'000));  // a tag size beyond the file
+    EXPECT_EQ(r.DataLength(), 0);
+    EXPECT_EQ(r.HeadBytes(), 0u);
+    EXPECT_TRUE(r.At(0, 1).empty());
+}
+
+TEST(MediaFileReader, OpenFailuresKeepTheSystemReason) {
+    TempDir dir;
+    CMediaFileReader missing;
+    EXPECT_FALSE(missing.Open((dir.path() / "nothing-here").string()));
+    EXPECT_EQ(missing.LastError(), ENOENT);
+    CMediaFileReader folder;
+    EXPECT_FALSE(folder.Open(dir.path().string()));
+    EXPECT_EQ(folder.LastError(), EISDIR);
+    if (::geteuid() != 0) {  // root reads files whatever their permissions
+        std::string locked = dir.Write("locked.bin", Numbered(10));
+        ::chmod(locked.c_str(), 0);
+        CMediaFileReader denied;
+        EXPECT_FALSE(denied.Open(locked));
+        EXPECT_EQ(denied.LastError(), EACCES);
+    }
+    CMediaFileReader twice;
+    ASSERT_TRUE(twice.Open(dir.Write("ok.bin", Numbered(10))));
+    EXPECT_FALSE(twice.Open(dir.Write("ok2.bin", Numbered(10))));
+}
+
+TEST(MediaFileReader, RecognisesCdImageLayouts) {
+    const struct { int sectorSize; int dataOffset; } cases[] = {
+        {2048, 0},   // cooked ISO
+        {2352, 16},  // raw Mode 1
+        {2352, 24},  // raw Mode 2 Form 1
+        {2336, 8},
+        {2448, 16},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        test::IsoImageOptions o;
+        o.sectorSize = c.sectorSize;
+        o.dataOffset = c.dataOffset;
+        std::vector<uint8_t> image = test::BuildIsoImage(o);
+        // Signatures at odd positions in front of the descriptor are passed over.
+        const uint8_t sig[] = {0x01, 'C', 'D', '0', '0', '1'};
+        for (size_t at : {1u, 3u, 2047u}) std::copy(std::begin(sig), std::end(sig), image.begin() + at);
+        CMediaFileReader r;
+        ASSERT_TRUE(r.Open(dir.Write("image.iso", image)));
+        CdImageInfo info = r.CdInfo();
+        EXPECT_EQ(info.bCdImage, 1) << c.sectorSize;
+        EXPECT_EQ(info.nSectorSize, c.sectorSize);
+        EXPECT_EQ(info.nSectorDataOffset, c.dataOffset);
+        EXPECT_EQ(r.Base(), 0u);  // not a Video CD: nothing moves
+    }
+}
+
+TEST(MediaFileReader, VideoCdStartsAtTheFirstPackOfTheTrack) {
+    std::vector<uint8_t> track(3 * 2048, 0x55);
+    // Some padding before the first pack start, aligned to a word.
+    const uint8_t pack[] = {0x00, 0x00, 0x01, 0xBA, 0x44};
+    std::copy(std::begin(pack), std::end(pack), track.begin() + 40);
+    for (int s : {2048, 2352}) {
+        TempDir dir;
+        test::IsoImageOptions o;
+        o.sectorSize = s;
+        o.dataOffset = s == 2352 ? 24 : 0;
+        o.videoCd = true;
+        o.track = track;
+        std::vector<uint8_t> image = test::BuildIsoImage(o);
+        CMediaFileReader r;
+        ASSERT_TRUE(r.Open(dir.Write("vcd.bin", image)));
+        ASSERT_EQ(r.CdInfo().bCdImage, 1);
+        uint64_t trackPos = static_cast<uint64_t>(o.dataOffset) + uint64_t{test::kIsoTrackSector} * s;
+        EXPECT_EQ(r.Base(), trackPos + 40) << s;
+        ASSERT_GE(r.HeadBytes(), 4u);
+        EXPECT_EQ(r.Head()[3], 0xBA);
+        EXPECT_EQ(r.Head()[4], 0x44);
+        // The track covers its three stored sectors (less what precedes the pack).
+        EXPECT_EQ(r.DataLength(), static_cast<int64_t>(std::min<uint64_t>(image.size() - (trackPos + 40), 3ull * s - 40)));
+    }
+}
+
+TEST(MediaFileReader, OneReaderServesFileAfterFile) {
+    TempDir dir;
+    const std::string big = dir.Write("big.bin", Numbered(3 * 1024 * 1024));
+    const std::string small = dir.Write("small.bin", std::vector<uint8_t>(100, 0xAA));
+    test::IsoImageOptions o;
+    o.videoCd = true;
+    o.track = std::vector<uint8_t>(2048, 0);
+    o.track[8] = 0x00, o.track[9] = 0x00, o.track[10] = 0x01, o.track[11] = 0xBA;
+    const std::string vcd = dir.Write("vcd.bin", test::BuildIsoImage(o));
+
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(big));
+    EXPECT_FALSE(r.Open(small));  // still open
+    ASSERT_EQ(r.At(2'000'000, 16).size(), 16u);
+    r.Close();
+
+    // Nothing of the first file shows through the second, smaller one.
+    ASSERT_TRUE(r.Open(small));
+    EXPECT_EQ(r.AnsiPath(), small);
+    EXPECT_EQ(r.HeadBytes(), 100u);
+    EXPECT_EQ(r.FileSize(), 100u);
+    for (uint8_t b : r.Head()) ASSERT_EQ(b, 0xAA);
+    EXPECT_TRUE(r.At(100, 1).empty());
+    EXPECT_TRUE(r.At(2'000'000, 16, false).empty());
+    EXPECT_EQ(r.WindowStart(), 0u);
+    std::vector<uint8_t> buf(16);
+    EXPECT_EQ(r.ReadAt(2'000'000, buf), 0u);
+    r.Close();
+
+    ASSERT_TRUE(r.Open(vcd));
+    ASSERT_EQ(r.CdInfo().bCdImage, 1);
+    EXPECT_NE(r.Base(), 0u);
+    r.Close();
+
+    // A CD image's start and layout do not carry over either.
+    ASSERT_TRUE(r.Open(big));
+    EXPECT_EQ(r.CdInfo().bCdImage, 0);
+    EXPECT_EQ(r.Base(), 0u);
+    EXPECT_EQ(r.DataLength(), 3 * 1024 * 1024);
+    ASSERT_EQ(r.At(2'500'000, 16).size(), 16u);
+    EXPECT_EQ(r.At(2'500'000, 16)[0], NumberedAt(2'500'000));
+    r.Close();
+
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(r.AttachMemory(bytes, true));
+    EXPECT_EQ(r.HeadBytes(), 3u);
+    EXPECT_TRUE(r.IsMemory());
+    r.Close();
+    EXPECT_FALSE(r.IsMemory());
+    ASSERT_TRUE(r.Open(small));
+    EXPECT_EQ(r.HeadBytes(), 100u);
+}
+
+TEST(MediaFileReader, SignatureWithoutDescriptorIsNoCdImage) {
+    std::vector<uint8_t> data(40'000, 0);
+    const uint8_t sig[] = {0x01, 'C', 'D', '0', '0', '1'};
+    std::copy(std::begin(sig), std::end(sig), data.begin() + 16 * 2048);
+    std::copy(std::begin(sig), std::end(sig), data.begin() + 5);  // odd position too
+    TempDir dir;
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(dir.Write("data.bin", data)));
+    EXPECT_EQ(r.CdInfo().bCdImage, 0);
+}
+
+TEST(MediaFileReader, DirectoryLoopsEndTheSearch) {
+    // A Video CD whose MPEGAV directory points at itself and claims a huge
+    // length: the search visits a bounded number of sectors and gives up.
+    test::IsoImageOptions o;
+    o.videoCd = true;
+    o.track = std::vector<uint8_t>(2048, 0);
+    std::vector<uint8_t> image = test::BuildIsoImage(o);
+    size_t mpegRecord = test::kIsoRootSector * 2048 + 34 + 34;  // third record of the root
+    image[mpegRecord + 10] = 0xFF;
+    image[mpegRecord + 11] = 0xFF;
+    image[mpegRecord + 12] = 0xFF;
+    image[mpegRecord + 13] = 0x7F;
+    // Its directory sector holds a record of length 1, which is no record.
+    image[test::kIsoMpegDirSector * 2048] = 1;
+    TempDir dir;
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(dir.Write("loop.iso", image)));
+    EXPECT_EQ(r.CdInfo().bCdImage, 1);
+    EXPECT_EQ(r.Base(), 0u);
+}
+
+}  // namespace
+}  // namespace zimra

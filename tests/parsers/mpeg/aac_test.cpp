@@ -1,0 +1,252 @@
+#include "parsers/mpeg/aac.h"
+
+#include <gtest/gtest.h>
+
+#include "parsers/mpeg/audio_scanners.h"
+#include "support/audio_frames.h"
+
+namespace zimra {
+namespace {
+
+using test::AdifParams;
+using test::AdtsFrameParams;
+using test::ByteVec;
+
+Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
+
+constexpr int kContainerAdif = 13;
+
+// `frames` ADTS frames; the scan counts all but the last, which has no
+// header behind it.
+ByteVec AdtsStream(const AdtsFrameParams& params, int frames) {
+    return test::Repeated(test::AdtsFrame(params), frames);
+}
+
+TEST(ScanAac, Mpeg4LcStereo44kHz) {
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
+    AudioSummary r;
+    ContainerRecord c;
+    ASSERT_TRUE(ScanAac(View(data), r, c, 10'000'000));
+    EXPECT_EQ(r.nSourceKind, kAudioAac);
+    EXPECT_EQ(r.bAdif, 0);
+    EXPECT_EQ(r.Profile, "LC Profile");
+    EXPECT_EQ(r.MP3_VER, 5);
+    EXPECT_EQ(r.Channels, 2);
+    EXPECT_EQ(r.nSampleFreq, 44100);
+    EXPECT_EQ(r.dwFramePeriod, 23219);
+    EXPECT_EQ(r.nGoodSamples, 20);
+    EXPECT_EQ(r.nBadSamples, 0);
+    EXPECT_TRUE(r.MPEG_STEREO_TYPE.empty());
+    EXPECT_TRUE(r.Usage.empty());
+    // 371-byte frames of 1024 samples: 371 * 8 * 8,000,000 / 23219 / 1000 / 8.
+    EXPECT_EQ(r.nBitrate1, 127);
+    // 10,000,000 bytes of such frames: 10,000,000 * 1,024,000 / (44100 * 371).
+    EXPECT_EQ(c.nEstPlayTimeMs, 625'874);
+}
+
+TEST(ScanAac, EverySamplingIndex) {
+    const int rates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                           16000, 12000, 11025, 8000,  7350,  0,     0,     0};
+    for (int index = 0; index < 16; ++index) {
+        AdtsFrameParams params;
+        params.rateIndex = index;
+        ByteVec data = AdtsStream(params, 10);
+        AudioSummary r;
+        ContainerRecord c;
+        EXPECT_EQ(ScanAac(View(data), r, c, 0), rates[index] > 0) << index;
+        EXPECT_EQ(r.nSampleFreq, rates[index]) << index;
+        if (rates[index] > 0) {
+            EXPECT_EQ(r.dwFramePeriod, 1'024'000'000 / rates[index]) << index;
+        }
+    }
+}
+
+TEST(ScanAac, ProfilesAndVersions) {
+    const struct { int id, profile; const char* text; int version; } cases[] = {
+        {0, 0, "Main Profile", 5}, {0, 1, "LC Profile", 5}, {0, 2, "SSR Profile", 5}, {0, 3, "LTP Profile", 5},
+        {1, 0, "Main Profile", 3}, {1, 1, "LC Profile", 3}, {1, 2, "SSR Profile", 3},
+        {1, 3, "", 3},  // reserved in MPEG-2 AAC
+    };
+    for (const auto& c : cases) {
+        AdtsFrameParams params;
+        params.id = c.id;
+        params.profile = c.profile;
+        ByteVec data = AdtsStream(params, 10);
+        AudioSummary r;
+        ContainerRecord cont;
+        ASSERT_TRUE(ScanAac(View(data), r, cont, 0));
+        EXPECT_EQ(r.Profile, c.text) << c.id << "/" << c.profile;
+        EXPECT_EQ(r.MP3_VER, c.version);
+    }
+}
+
+TEST(ScanAac, ChannelConfigurations) {
+    const int channels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
+    for (int config = 0; config < 8; ++config) {
+        AdtsFrameParams params;
+        params.channelConfig = config;
+        ByteVec data = AdtsStream(params, 10);
+        AudioSummary r;
+        ContainerRecord c;
+        ASSERT_TRUE(ScanAac(View(data), r, c, 0));
+        EXPECT_EQ(r.Channels, channels[config]) << config;
+    }
+}
+
+TEST(ScanAac, FramesThatDoNotCount) {
+    const struct { const char* name; AdtsFrameParams params; } cases[] = {
+        {"layer_not_zero", {0, 1}},
+        {"shorter_than_its_header", {0, 0, 1, 4, 2, 6}},
+    };
+    for (const auto& c : cases) {
+        ByteVec data = AdtsStream(c.params, 30);
+        AudioSummary r;
+        ContainerRecord cont;
+        EXPECT_FALSE(ScanAac(View(data), r, cont, 0)) << c.name;
+        EXPECT_TRUE(test::IsZeroRecord(r)) << c.name;
+    }
+}
+
+TEST(ScanAac, FiveCountedFramesAreTheLeast) {
+    AudioSummary r;
+    ContainerRecord c;
+    ByteVec five = AdtsStream(AdtsFrameParams{}, 5);  // four counted
+    EXPECT_FALSE(ScanAac(View(five), r, c, 0));
+    ByteVec six = AdtsStream(AdtsFrameParams{}, 6);
+    EXPECT_TRUE(ScanAac(View(six), r, c, 0));
+    EXPECT_EQ(r.nGoodSamples, 5);
+}
+
+TEST(ScanAac, LastFrameNeedsAWholeHeaderBehindIt) {
+    // Seven header bytes after the sixth frame: a header, but not the eight
+    // bytes the scan wants behind a frame it counts.
+    ByteVec frame = test::AdtsFrame(AdtsFrameParams{});
+    for (size_t tail : {7u, 9u}) {
+        ByteVec data = test::Repeated(frame, 6);
+        data.insert(data.end(), frame.begin(), frame.begin() + 7);
+        data.resize(data.size() + tail - 7, 0);
+        AudioSummary r;
+        ContainerRecord c;
+        ASSERT_TRUE(ScanAac(View(data), r, c, 0));
+        EXPECT_EQ(r.nGoodSamples, tail > 8 ? 6 : 5) << tail;
+    }
+}
+
+TEST(ScanAac, trailing_header_with_reserved_rate_keeps_stream_rate) {
+    // A false header at the end, with a reserved sampling index, ends the
+    // scan; the stream's rate comes from the counted frames.
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 10);
+    AdtsFrameParams odd;
+    odd.rateIndex = 13;
+    odd.channelConfig = 7;
+    odd.frameBytes = 2000;
+    test::Append(data, test::AdtsFrame(odd));
+    data.resize(data.size() - 1500);
+    AudioSummary r;
+    ContainerRecord c;
+    ASSERT_TRUE(ScanAac(View(data), r, c, 1'000'000));
+    EXPECT_EQ(r.nSampleFreq, 44100);
+    EXPECT_EQ(r.Channels, 2);
+    EXPECT_EQ(r.nGoodSamples, 10);
+    EXPECT_GT(c.nEstPlayTimeMs, 0);
+}
+
+TEST(ScanAac, one_damaged_frame_counts_one_loss) {
+    ByteVec frame = test::AdtsFrame(AdtsFrameParams{});
+    ByteVec data = test::Repeated(frame, 40);
+    data[20 * frame.size()] = 0x00;
+    AudioSummary r;
+    ContainerRecord c;
+    ASSERT_TRUE(ScanAac(View(data), r, c, 0));
+    EXPECT_EQ(r.nGoodSamples, 37);  // the frame before the damage has no sync behind it
+    EXPECT_EQ(r.nBadSamples, 1);
+}
+
+TEST(ScanAac, PlayTimeOnlyForAnElementaryFile) {
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
+    const struct { int mpegType; bool estimated; } cases[] = {{0, true}, {2, true}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        AudioSummary r;
+        ContainerRecord cont;
+        cont.nMpegType = c.mpegType;
+        cont.nEstPlayTimeMs = 4321;  // a multiplex's own estimate
+        ASSERT_TRUE(ScanAac(View(data), r, cont, 10'000'000));
+        EXPECT_EQ(cont.nEstPlayTimeMs, c.estimated ? 625'874 : 4321) << c.mpegType;
+    }
+}
+
+TEST(ScanAac, HugeFileSizeDoesNotOverflow) {
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
+    AudioSummary r;
+    ContainerRecord c;
+    ASSERT_TRUE(ScanAac(View(data), r, c, INT64_MAX));
+    EXPECT_EQ(c.nEstPlayTimeMs, INT32_MAX);
+}
+
+// --- ADIF ----------------------------------------------------------------
+
+TEST(ScanAac, AdifHeaders) {
+    const struct { const char* name; AdifParams params; int kbps; const char* profile; int rate; } cases[] = {
+        {"constant_rate", {false, 0, 128000, 1, 3}, 128, "LC Profile", 48000},
+        {"variable_rate", {false, 1, 320500, 0, 4}, 320, "Main Profile", 44100},
+        {"copyright_id", {true, 0, 96000, 2, 7}, 96, "SSR Profile", 22050},
+        {"copyright_id_variable", {true, 1, 64000, 3, 11}, 64, "LTP Profile", 8000},
+        {"reserved_rate_index", {false, 0, 64000, 1, 14}, 64, "LC Profile", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec data = test::AdifHeader(c.params);
+        AudioSummary r;
+        ContainerRecord cont;
+        cont.nContainerType = kContainerAdif;
+        ASSERT_TRUE(ScanAac(View(data), r, cont, 5000));
+        EXPECT_EQ(r.nSourceKind, kAudioAac);
+        EXPECT_EQ(r.bAdif, 1);
+        EXPECT_EQ(r.nBitrate1, c.kbps);
+        EXPECT_EQ(r.Profile, c.profile);
+        EXPECT_EQ(r.nSampleFreq, c.rate);
+        EXPECT_EQ(r.Channels, 0);
+        EXPECT_EQ(r.dwFramePeriod, 0);
+        EXPECT_EQ(r.nGoodSamples, 0);
+        EXPECT_EQ(cont.nEstPlayTimeMs, 0);
+    }
+}
+
+TEST(ScanAac, TruncatedAdifKeepsWhatItHolds) {
+    ByteVec data = test::AdifHeader({false, 0, 128000, 1, 3});
+    const struct { size_t bytes; int kbps; int rate; } cases[] = {
+        {4, 0, 0},        // the identifier only
+        {8, 128, 0},      // through the bit rate
+        {11, 128, 0},     // inside the program config element
+        {12, 128, 48000},
+    };
+    for (const auto& c : cases) {
+        AudioSummary r;
+        ContainerRecord cont;
+        cont.nContainerType = kContainerAdif;
+        ASSERT_TRUE(ScanAac(Bytes(data.data(), c.bytes), r, cont, 0)) << c.bytes;
+        EXPECT_EQ(r.nBitrate1, c.kbps) << c.bytes;
+        EXPECT_EQ(r.nSampleFreq, c.rate) << c.bytes;
+    }
+}
+
+TEST(ScanAac, AdifTypeWithoutTheIdentifier) {
+    ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
+    AudioSummary r;
+    ContainerRecord cont;
+    cont.nContainerType = kContainerAdif;
+    EXPECT_FALSE(ScanAac(View(data), r, cont, 0));
+    EXPECT_TRUE(test::IsZeroRecord(r));
+}
+
+TEST(ParseAdif, ReadsOnlyTheFields) {
+    ByteVec data = test::AdifHeader({false, 0, 128000, 1, 3});
+    AudioSummary r;
+    ParseAdif(Bytes(data.data() + 4, data.size() - 4), r);
+    EXPECT_EQ(r.nBitrate1, 128);
+    EXPECT_EQ(r.nSampleFreq, 48000);
+    EXPECT_EQ(r.nSourceKind, 0);  // the scanner marks the source
+}
+
+}  // namespace
+}  // namespace zimra

@@ -1,0 +1,214 @@
+// Elementary audio files made by ffmpeg, scanned as they are and checked
+// against the parameters they were made with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parsers/mpeg/audio_scanners.h"
+#include "support/audio_frames.h"
+#include "support/temp_dir.h"
+
+namespace zimra {
+namespace {
+
+using test::ByteVec;
+
+class FfmpegAudio : public testing::Test {
+protected:
+    void SetUp() override {
+        if (test::RunCommand("ffmpeg -hide_banner -version").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    }
+
+    // Makes `name` from `seconds` of a test signal with the given output
+    // options; empty when ffmpeg cannot (for example a missing encoder).
+    ByteVec Make(const std::string& name, const std::string& source, const std::string& options) {
+        std::string path = (dir_.path() / name).string();
+        std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + test::ShellQuote(source) + " " +
+                          options + " " + test::ShellQuote(path);
+        test::CommandResult r = test::RunCommand(cmd);
+        if (r.status != 0) {
+            ADD_FAILURE() << cmd << "\n" << r.err;
+            return {};
+        }
+        return test::ReadFileBytes(path);
+    }
+
+    static Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
+
+    test::TempDir dir_;
+};
+
+// Three seconds of noise, so that the encoders use the rate they are given.
+std::string Noise(int rate) {
+    return "anoisesrc=color=pink:amplitude=0.3:duration=3:sample_rate=" + std::to_string(rate);
+}
+
+TEST_F(FfmpegAudio, VariableRateMp3WithId3TagAndXingHeader) {
+    const struct { const char* name; int rate, channels, version; const char* mode; int samples; } cases[] = {
+        {"joint.mp3", 44100, 2, 2, "Joint Stereo", 1152},
+        {"mono.mp3", 48000, 1, 2, "Monophonic", 1152},
+        {"lsf.mp3", 22050, 2, 3, "Joint Stereo", 576},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec file = Make(c.name, Noise(c.rate),
+                            "-ac " + std::to_string(c.channels) +
+                                " -c:a libmp3lame -q:a 2 -joint_stereo 1 -id3v2_version 3 -metadata title=Zimra");
+        ASSERT_FALSE(file.empty());
+        ASSERT_EQ(std::string(file.begin(), file.begin() + 3), "ID3");
+        AudioSummary r;
+        ASSERT_TRUE(ScanMpegAudio(View(file), r));
+        EXPECT_EQ(r.MP3_VER, c.version);
+        EXPECT_EQ(r.MP3_LAYER, 4);
+        EXPECT_EQ(r.nSampleFreq, c.rate);
+        EXPECT_EQ(r.Channels, c.channels);
+        EXPECT_EQ(r.MPEG_STEREO_TYPE, c.mode);
+        EXPECT_EQ(r.BITRATE_TYPE, 2);
+        EXPECT_EQ(r.nBitrate1, 0);
+        EXPECT_EQ(r.dwFramePeriod, c.samples * 1'000'000 / c.rate);
+        // The Xing header counts the frames after its own: three seconds'
+        // worth, give or take the encoder's delay.
+        int expected = (3 * c.rate + c.samples - 1) / c.samples;
+        EXPECT_GE(r.dwFrameCount, expected - 1);
+        EXPECT_LE(r.dwFrameCount, expected + 3);
+        EXPECT_EQ(r.nGoodSamples, r.dwFrameCount + 1);
+        EXPECT_EQ(r.nBadSamples, 0);
+    }
+}
+
+TEST_F(FfmpegAudio, ConstantRateMp3) {
+    const struct {
+        const char* name;
+        int rate, channels;
+        const char* options;
+        int version;
+        const char* mode;
+        int kbps, period;
+    } cases[] = {
+        {"cbr.mp3", 44100, 2, "-c:a libmp3lame -b:a 128k -joint_stereo 0", 2, "Stereo", 128, 26122},
+        {"mono.mp3", 22050, 1, "-c:a libmp3lame -b:a 64k", 3, "Monophonic", 64, 26122},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec file = Make(c.name, Noise(c.rate), "-ac " + std::to_string(c.channels) + " " + c.options);
+        ASSERT_FALSE(file.empty());
+        AudioSummary r;
+        ASSERT_TRUE(ScanMpegAudio(View(file), r));
+        EXPECT_EQ(r.MP3_VER, c.version);
+        EXPECT_EQ(r.MP3_LAYER, 4);
+        EXPECT_EQ(r.nSampleFreq, c.rate);
+        EXPECT_EQ(r.Channels, c.channels);
+        EXPECT_EQ(r.MPEG_STEREO_TYPE, c.mode);
+        EXPECT_EQ(r.BITRATE_TYPE, 1);  // its Info header does not make it variable
+        EXPECT_EQ(r.nBitrate1, c.kbps);
+        EXPECT_EQ(r.dwFramePeriod, c.period);
+        EXPECT_GT(r.dwFrameCount, 0);
+        EXPECT_EQ(r.nBadSamples, 0);
+    }
+}
+
+TEST_F(FfmpegAudio, Mp2) {
+    ByteVec file = Make("a.mp2", Noise(48000), "-ac 2 -c:a mp2 -b:a 224k");
+    ASSERT_FALSE(file.empty());
+    AudioSummary r;
+    ASSERT_TRUE(ScanMpegAudio(View(file), r));
+    EXPECT_EQ(r.MP3_VER, 2);
+    EXPECT_EQ(r.MP3_LAYER, 3);
+    EXPECT_EQ(r.nSampleFreq, 48000);
+    EXPECT_EQ(r.Channels, 2);
+    EXPECT_EQ(r.nBitrate1, 224);
+    EXPECT_EQ(r.BITRATE_TYPE, 1);
+    EXPECT_EQ(r.dwFramePeriod, 24000);
+    EXPECT_EQ(r.nGoodSamples, 125);  // 3 s of 24 ms frames
+    EXPECT_EQ(r.nBadSamples, 0);
+    AudioSummary ac3;
+    EXPECT_FALSE(ScanAc3(View(file), ac3));
+}
+
+TEST_F(FfmpegAudio, Ac3) {
+    const struct { const char* name; int rate, channels, kbps; const char* layout; int shown, period; } cases[] = {
+        {"a51.ac3", 48000, 6, 448, "L, C, R, SL, SR", 5, 32000},
+        {"stereo.ac3", 44100, 2, 192, "stereo", 2, 34829},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec file = Make(c.name, Noise(c.rate),
+                            "-ac " + std::to_string(c.channels) + " -c:a ac3 -b:a " + std::to_string(c.kbps) + "k");
+        ASSERT_FALSE(file.empty());
+        AudioSummary r;
+        ASSERT_TRUE(ScanAc3(View(file), r));
+        EXPECT_EQ(r.nSampleFreq, c.rate);
+        EXPECT_EQ(r.nBitrate1, c.kbps);
+        EXPECT_EQ(r.MPEG_STEREO_TYPE, c.layout);
+        EXPECT_EQ(r.Channels, c.shown);
+        EXPECT_EQ(r.Usage, "CM");
+        EXPECT_EQ(r.BITRATE_TYPE, 1);
+        EXPECT_EQ(r.dwFramePeriod, c.period);
+        EXPECT_EQ(r.nBadSamples, 0);
+        EXPECT_EQ(r.FrameBound(static_cast<size_t>(r.nGoodSamples)), file.size());
+        AudioSummary mp3;
+        EXPECT_FALSE(ScanMpegAudio(View(file), mp3));
+    }
+}
+
+TEST_F(FfmpegAudio, Dts) {
+    const struct {
+        const char* name;
+        int rate, channels;
+        const char* layout;
+        int shown, kbps;
+        const char* rateOption;
+    } cases[] = {
+        {"a51.dts", 48000, 6, "C + L + R + SL + SR", 5, 1536, " -b:a 1536k"},
+        {"stereo.dts", 44100, 2, "stereo", 2, 1411, ""},  // the encoder's default rate, 1411.2 kb/s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec file =
+            Make(c.name, Noise(c.rate), "-ac " + std::to_string(c.channels) + " -strict -2 -c:a dca" + c.rateOption);
+        ASSERT_FALSE(file.empty());
+        AudioSummary r;
+        ASSERT_TRUE(ScanDts(View(file), r));
+        EXPECT_EQ(r.nSampleFreq, c.rate);
+        EXPECT_EQ(r.MPEG_STEREO_TYPE, c.layout);
+        EXPECT_EQ(r.Channels, c.shown);
+        EXPECT_EQ(r.nBitrate1, c.kbps);
+        // Cut off its first bytes, as a substream may be: found at the next frame.
+        AudioSummary cut;
+        ASSERT_TRUE(ScanDts(View(file).subspan(100), cut));
+        EXPECT_EQ(cut.nSampleFreq, c.rate);
+    }
+}
+
+TEST_F(FfmpegAudio, AdtsAac) {
+    const struct { const char* name; int rate, channels; } cases[] = {
+        {"stereo.aac", 44100, 2},
+        {"a51.aac", 48000, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec file = Make(c.name, Noise(c.rate), "-ac " + std::to_string(c.channels) + " -c:a aac -b:a 192k");
+        ASSERT_FALSE(file.empty());
+        AudioSummary r;
+        ContainerRecord cont;
+        ASSERT_TRUE(ScanAac(View(file), r, cont, static_cast<int64_t>(file.size())));
+        EXPECT_EQ(r.Profile, "LC Profile");
+        EXPECT_EQ(r.MP3_VER, 5);
+        EXPECT_EQ(r.nSampleFreq, c.rate);
+        EXPECT_EQ(r.Channels, c.channels);
+        EXPECT_EQ(r.dwFramePeriod, 1'024'000'000 / c.rate);
+        EXPECT_EQ(r.nBadSamples, 0);
+        // The encoder holds its rate on average; noise needs all of it.
+        EXPECT_GE(r.nBitrate1, 150);
+        EXPECT_LE(r.nBitrate1, 230);
+        // Three seconds, give or take the encoder's padding frames.
+        EXPECT_GE(cont.nEstPlayTimeMs, 2900);
+        EXPECT_LE(cont.nEstPlayTimeMs, 3200);
+        AudioSummary mp3;
+        EXPECT_FALSE(ScanMpegAudio(View(file), mp3));
+    }
+}
+
+}  // namespace
+}  // namespace zimra
