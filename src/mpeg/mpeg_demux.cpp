@@ -280,7 +280,7 @@ void MpegDemux::TestStreamAudio(MediaStream& stream) {
     const Bytes d = stream.data.view();
     bool recognised = ScanMpegAudio(d, stream.Audio[kAudioMp3]);
     recognised |= ScanAc3(d, stream.Audio[kAudioAc3]);
-    recognised |= ScanDts(d, stream.Audio[kAudioDts]);
+    recognised |= ScanDtsSubstream(d, stream.Audio[kAudioDts]);
     recognised |= ScanAac(d, stream.Audio[kAudioAac], c_, DataSize());
     if ((recognised || IsLpcmSubstream(stream.nSubstreamId)) && !IsAudioStreamId(stream.nStreamId)) {
         c_.nAudioCount++;

@@ -174,10 +174,13 @@ TEST_F(FfmpegAudio, Dts) {
         EXPECT_EQ(r.MPEG_STEREO_TYPE, c.layout);
         EXPECT_EQ(r.Channels, c.shown);
         EXPECT_EQ(r.nBitrate1, c.kbps);
-        // Cut off its first bytes, as a substream may be: found at the next frame.
+        // Cut off its first bytes, as a substream may be: found at the next
+        // frame, but no longer a DTS file.
         AudioSummary cut;
-        ASSERT_TRUE(ScanDts(View(file).subspan(100), cut));
+        ASSERT_TRUE(ScanDtsSubstream(View(file).subspan(100), cut));
         EXPECT_EQ(cut.nSampleFreq, c.rate);
+        AudioSummary whole;
+        EXPECT_FALSE(ScanDts(View(file).subspan(100), whole));
     }
 }
 
