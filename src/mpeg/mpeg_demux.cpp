@@ -84,7 +84,12 @@ void MpegDemux::Analyse() {
     if (bVideoEs_ && c_.nMpegType == kMpegNone) {
         // An elementary video file; its user data was collected by the scan.
         VideoHeaderContext ctx{video_.summary[kVideoMpeg], videoCtx_.nFirstGopSec, nullptr};
-        if (WalkVideo(head, ctx, video_.mpeg2)) {
+        StartCodeIndex codes(head);
+        bool video = WalkVideo(codes, ctx, video_.mpeg2);
+        // Large pictures can fill the whole first buffer after one sequence
+        // header and one group of pictures.
+        if (!video && reader_.DataLength() > static_cast<int64_t>(head.size())) video = OpensVideoSequence(codes);
+        if (video) {
             c_.nMpegType = kMpegElementaryVideo;
             c_.nVideoCount = 1;
         }

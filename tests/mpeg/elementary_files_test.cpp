@@ -113,5 +113,81 @@ TEST_F(ElementaryFiles, DtsSubstreamWhoseFirstPacketStartsInsideAFrame) {
     EXPECT_EQ(h->Field("AUDIO_CHANNEL_COUNT"), "5");
 }
 
+// --- MPEG video whose pictures fill the first buffer ---------------------------
+
+TEST_F(ElementaryFiles, HighRateInterlacedMpeg2) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    // At 18 Mb/s the first mebibyte holds one sequence header and one group of pictures.
+    std::string path = Make("r2.m2v",
+                            "-f lavfi -i \"testsrc2=size=1920x1080:rate=60000/1001:duration=3,tinterlace=interleave_top\" "
+                            "-c:v mpeg2video -b:v 18000k -flags +ildct+ilme");
+    ASSERT_GT(std::filesystem::file_size(path), CMediaFileReader::kHeadSize);
+    auto h = Analyse(path);
+    EXPECT_EQ(h->Texts(Pane::Container), (Lines{"MPEG Elementary Video << { 1 vid }"}));
+    EXPECT_EQ(Container(*h).nMpegType, kMpegElementaryVideo);
+    const VideoSummary& s = Mpeg(*h);
+    EXPECT_EQ(s.nMpegVer, 3);
+    EXPECT_EQ(s.dwWidth, 1920u);
+    EXPECT_EQ(s.dwHeight, 1080u);
+    EXPECT_EQ(s.dwFramePeriod, 33'367u);  // two fields of 60000/1001 woven into each frame
+    EXPECT_EQ(h->driver.State().video->mpeg2.bInterlaced, 1);
+    EXPECT_EQ(h->Field("VIDEO_SIZE_X"), "1920");
+}
+
+// A sequence header, its extension, one group of pictures and one picture
+// whose slice has `sliceBytes` bytes: two headers in all.
+ByteVector OneGroupOfPictures(size_t sliceBytes) {
+    VideoStreamSpec v;
+    v.sequence.width = 1920;
+    v.sequence.height = 1080;
+    v.extension = SequenceExtensionSpec{};
+    v.sliceBytes = sliceBytes;
+    return VideoElementaryStream(v);
+}
+
+// Random bytes without a start code prefix.
+ByteVector RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    ByteVector out(n);
+    for (uint8_t& b : out) b = static_cast<uint8_t>(gen());
+    for (size_t i = 2; i < n; ++i)
+        if (out[i - 2] == 0 && out[i - 1] == 0 && out[i] == 1) out[i] = 2;
+    return out;
+}
+
+TEST_F(ElementaryFiles, OneSequenceHeaderInTheFirstBuffer) {
+    const ByteVector sequence = SequenceHeader(SequenceSpec{1920, 1080});
+    const ByteVector gop = GopHeader(GopSpec{});
+    auto withRandomTail = [](ByteVector head, size_t gap, const ByteVector& next) {
+        Extend(head, RandomBytes(gap, 7));
+        Extend(head, next);
+        Extend(head, RandomBytes(2 * CMediaFileReader::kHeadSize, 11));
+        return head;
+    };
+    const struct { const char* name; ByteVector bytes; bool video; } cases[] = {
+        // Pictures larger than the buffer: the first mebibyte holds no more than this.
+        {"window_full", OneGroupOfPictures(CMediaFileReader::kHeadSize + 200'000), true},
+        // A stream that ends inside the buffer must show more than two headers.
+        {"short_file", OneGroupOfPictures(500'000), false},
+        // A sequence header look-alike in other data.
+        {"lone_header", withRandomTail(RandomBytes(1000, 3), 0, sequence), false},
+        {"group_of_pictures_away_from_the_header",
+         withRandomTail(Concat({RandomBytes(1000, 3), sequence, SequenceExtension(SequenceExtensionSpec{})}), 100, gop),
+         false},
+        {"group_of_pictures_right_behind_the_header",
+         withRandomTail(Concat({RandomBytes(1000, 3), sequence, SequenceExtension(SequenceExtensionSpec{})}), 0, gop),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = Analyse(std::string(c.name) + ".m2v", c.bytes);
+        EXPECT_EQ(Container(*h).nMpegType, c.video ? kMpegElementaryVideo : kMpegNone);
+        EXPECT_EQ(Container(*h).nVideoCount, c.video ? 1 : 0);
+        if (c.video) {
+            EXPECT_EQ(h->Field("VIDEO_SIZE_Y"), "1080");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zimra
