@@ -54,6 +54,13 @@ protected:
         return Analyse(dir_->Write(name, bytes));
     }
 
+    // The bit rate ffprobe gives the first audio stream, in kb/s to the nearest.
+    static int ProbedKbps(const std::string& path) {
+        CommandResult r = RunCommand("ffprobe -v quiet -select_streams a:0 -show_entries stream=bit_rate "
+                                     "-of default=nw=1:nk=1 " + ShellQuote(path));
+        return r.status == 0 ? static_cast<int>((std::atol(r.out.c_str()) + 500) / 1000) : -1;
+    }
+
     static TempDir* dir_;
 };
 TempDir* ElementaryFiles::dir_ = nullptr;
@@ -186,6 +193,49 @@ TEST_F(ElementaryFiles, OneSequenceHeaderInTheFirstBuffer) {
         if (c.video) {
             EXPECT_EQ(h->Field("VIDEO_SIZE_Y"), "1080");
         }
+    }
+}
+
+// --- Variable-rate MPEG audio ----------------------------------------------------
+
+TEST_F(ElementaryFiles, VariableRateMp3ShowsItsMeanRate) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string noise = "-f lavfi -i anoisesrc=color=pink:amplitude=0.3:duration=4:sample_rate=44100 -ac 2 ";
+    std::string mp3 = Make("q2.mp3", noise + "-c:a libmp3lame -q:a 2");
+    int probed = ProbedKbps(mp3);
+    ASSERT_GT(probed, 32);
+    auto h = Analyse(mp3);
+    EXPECT_EQ(h->Field("AUDIO_BITRATE_TYPE"), "VBR");
+    EXPECT_NEAR(std::atoi(h->Field("AUDIO_BITRATE").c_str()), probed, 1);
+    EXPECT_EQ(h->sink.BoxText(Box::Audio),
+              "44100Hz VBR " + h->Field("AUDIO_BITRATE") + " kb/s total (2 chnls) , Joint Stereo ");
+
+    // The same frames in a program stream carry no encoder header: the mean
+    // of the frames found.
+    std::string vob = Make("q2.vob", "-f lavfi -i testsrc=size=352x288:rate=25:duration=4 -i " + ShellQuote(mp3) +
+                                         " -c:v mpeg2video -c:a copy -f vob");
+    auto ps = Analyse(vob);
+    ASSERT_EQ(ps->driver.State().presentedAudioCount, 1);
+    EXPECT_EQ(ps->Field("AUDIO_BITRATE_TYPE"), "VBR");
+    EXPECT_NEAR(std::atoi(ps->Field("AUDIO_BITRATE").c_str()), probed, probed * 0.05);
+}
+
+TEST_F(ElementaryFiles, LameTagOfAVariableRateFileOnly) {
+    if (!HaveFfmpeg() || RunCommand("command -v lame").status != 0) GTEST_SKIP() << "ffmpeg and lame are needed";
+    std::string wav = Make("noise.wav", "-f lavfi -i anoisesrc=color=pink:amplitude=0.3:duration=3 -ac 2 -c:a pcm_s16le");
+    const struct { const char* name; const char* options; const char* type; bool tag; } cases[] = {
+        {"lame-v2.mp3", "-V 2", "VBR", true},
+        {"lame-cbr.mp3", "-b 160", "CBR", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = (dir_->path() / c.name).string();
+        ASSERT_EQ(RunCommand(std::string("lame --quiet ") + c.options + " " + ShellQuote(wav) + " " + ShellQuote(path)).status, 0);
+        auto h = Analyse(path);
+        EXPECT_EQ(h->Field("AUDIO_BITRATE_TYPE"), c.type);
+        EXPECT_NEAR(std::atoi(h->Field("AUDIO_BITRATE").c_str()), ProbedKbps(path), 1);
+        const std::string& line = h->sink.BoxText(Box::Audio);
+        EXPECT_EQ(line.find("LAME") != std::string::npos, c.tag) << line;
     }
 }
 
