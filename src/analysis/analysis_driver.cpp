@@ -121,7 +121,13 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         return;
     }
 
+    const int64_t dataBeforeTag = reader.DataLength();
+    const uint64_t tagBytes = Id3v2TagSize(reader.Head());
     if (const SignatureRow* row = IdentifyContainer(reader)) c.nContainerType = row->typeId;
+    if (tagBytes > 0 && reader.DataLength() == 0) {
+        ReportTagOnlyFile(tagBytes, static_cast<uint64_t>(dataBeforeTag));
+        return;
+    }
 
     CdImageInfo cd = reader.CdInfo();
     c.bCdImage = cd.bCdImage;
@@ -179,6 +185,21 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         ShowAudioStream(0);
     } else {
         report_.SetBox(Box::AudioCodecStatus, "");
+    }
+}
+
+// A leading ID3v2 tag that reaches the end of the data leaves nothing to
+// analyse; a tag declared longer than the file shows a cut file.
+void CAnalysisDriver::ReportTagOnlyFile(uint64_t tagBytes, uint64_t dataBytes) {
+    report_.AddLine(Pane::Container, "File holds only an ID3v2 tag: no media data follows it.");
+    std::string size = "Tag size: " + GroupedNumber(static_cast<int64_t>(tagBytes)) + " bytes";
+    if (tagBytes > dataBytes) {
+        report_.AddLine(Pane::Container,
+                        size + " (" + GroupedNumber(static_cast<int64_t>(tagBytes - dataBytes)) +
+                            " bytes past the end of the file)",
+                        Tone::Bad);
+    } else {
+        report_.AddLine(Pane::Container, size);
     }
 }
 

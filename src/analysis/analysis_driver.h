@@ -66,6 +66,7 @@ public:
     Report& GetReport() { return report_; }
 
 private:
+    void ReportTagOnlyFile(uint64_t tagBytes, uint64_t dataBytes);
     void AnalyseRiff(CMediaFileReader& reader);
     void RebuildPresentedAudio();
     void SetAudioSelector();
