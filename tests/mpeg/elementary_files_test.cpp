@@ -14,6 +14,7 @@
 #include "report/stream_values.h"
 #include "support/analysis_harness.h"
 #include "support/audio_frames.h"
+#include "support/ffmpeg_samples.h"
 #include "support/mpeg_writer.h"
 #include "support/temp_dir.h"
 
@@ -34,14 +35,11 @@ protected:
         dir_ = nullptr;
     }
 
-    static bool HaveFfmpeg() { return RunCommand("ffmpeg -hide_banner -version").status == 0; }
-
     // Runs ffmpeg once per name with `options` before the output path.
     static std::string Make(const std::string& name, const std::string& options) {
-        std::string path = (dir_->path() / name).string();
-        if (std::filesystem::exists(path)) return path;
-        CommandResult r = RunCommand("ffmpeg -hide_banner -loglevel error -y " + options + " " + ShellQuote(path));
-        EXPECT_EQ(r.status, 0) << r.err;
+        std::string error;
+        std::string path = MakeWithFfmpeg(dir_->path().string(), name, options, &error);
+        EXPECT_FALSE(path.empty()) << error;
         return path;
     }
 

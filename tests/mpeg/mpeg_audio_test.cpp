@@ -174,27 +174,25 @@ TEST(ScanMpegAudio, ConstantRateStreams) {
 }
 
 TEST(ScanMpegAudio, ChangingBitRatesMakeAVariableStream) {
-    ByteVec data;
-    for (int i = 0; i < 12; ++i) test::Append(data, test::MpegAudioFrame({3, 1, i % 2 ? 9 : 11, 0}));
-    AudioSummary r;
-    ASSERT_TRUE(ScanMpegAudio(View(data), r));
-    EXPECT_EQ(r.BITRATE_TYPE, 2);
-    // No header counts the stream: the mean of the counted frames, 192 and 128 kb/s.
-    EXPECT_EQ(r.nBitrate1, 160);
-    EXPECT_EQ(r.nGoodSamples, 12);
-}
-
-TEST(ScanMpegAudio, variable_rate_mean_leaves_out_frames_before_a_lost_sync) {
     // Two frames, then bytes that break the run before it locks: the count
     // starts again, and so does the mean.
-    ByteVec data = test::Repeated(test::MpegAudioFrame({3, 1, 14, 0}), 2);
-    data.insert(data.end(), 5, 0x00);
-    for (int i = 0; i < 12; ++i) test::Append(data, test::MpegAudioFrame({3, 1, i % 2 ? 9 : 11, 0}));
-    AudioSummary r;
-    ASSERT_TRUE(ScanMpegAudio(View(data), r));
-    EXPECT_EQ(r.nGoodSamples, 12);
-    EXPECT_EQ(r.BITRATE_TYPE, 2);
-    EXPECT_EQ(r.nBitrate1, 160);
+    ByteVec broken = test::Repeated(test::MpegAudioFrame({3, 1, 14, 0}), 2);
+    broken.insert(broken.end(), 5, 0x00);
+    const struct { const char* name; ByteVec lead; } cases[] = {
+        {"alternating_rates", {}},
+        {"after_a_run_that_never_locked", broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec data = c.lead;
+        for (int i = 0; i < 12; ++i) test::Append(data, test::MpegAudioFrame({3, 1, i % 2 ? 9 : 11, 0}));
+        AudioSummary r;
+        ASSERT_TRUE(ScanMpegAudio(View(data), r));
+        EXPECT_EQ(r.BITRATE_TYPE, 2);
+        // No header counts the stream: the mean of the counted frames, 192 and 128 kb/s.
+        EXPECT_EQ(r.nBitrate1, 160);
+        EXPECT_EQ(r.nGoodSamples, 12);
+    }
 }
 
 TEST(ScanMpegAudio, BitRateChangesBeforeTheLockDoNotCount) {
