@@ -76,7 +76,7 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
     } closeAtEnd{reader};
     reader.Close();
     if (!reader.Open(path)) {
-        ShowSystemError(messages_, "File Open Failure", "Unable to open file " + path + ":\n\n", reader.LastError());
+        ShowWarning(messages_, "File Open Failure", "Unable to open file " + path + ":\n\n", reader.LastErrorText());
         return false;
     }
     state_.bFileOpened = 1;

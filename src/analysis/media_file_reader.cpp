@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "analysis/byte_search.h"
+#include "analysis/message_sink.h"
 
 namespace zimra {
 
@@ -34,6 +35,7 @@ void CMediaFileReader::Close() {
     fd_ = -1;
     path_.clear();
     lastError_ = 0;
+    lastReason_ = {};
     base_ = 0;
     dataLength_ = 0;
     fileSize_ = 0;
@@ -47,23 +49,46 @@ void CMediaFileReader::Close() {
     cd_ = {};
 }
 
+std::string CMediaFileReader::LastErrorText() const {
+    return lastReason_.empty() ? SystemErrorText(lastError_) : std::string(lastReason_);
+}
+
+// Records why a file of this kind is not read; false for a regular file.
+bool CMediaFileReader::RefusedKind(unsigned mode) {
+    if (S_ISREG(mode)) return false;
+    lastError_ = 0;
+    if (S_ISDIR(mode)) lastError_ = EISDIR;
+    else if (S_ISFIFO(mode)) lastReason_ = "Not a regular file: it is a named pipe (FIFO).";
+    else if (S_ISSOCK(mode)) lastReason_ = "Not a regular file: it is a socket.";
+    else if (S_ISCHR(mode)) lastReason_ = "Not a regular file: it is a character device.";
+    else if (S_ISBLK(mode)) lastReason_ = "Not a regular file: it is a block device.";
+    else lastReason_ = "Not a regular file.";
+    return true;
+}
+
 bool CMediaFileReader::Open(const std::string& path) {
     if (!head_.empty() || memory_ || fd_ >= 0) return false;
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    lastReason_ = {};
+    // Look before opening: opening a pipe waits for a writer, and opening a
+    // device may act on it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    if (RefusedKind(st.st_mode)) return false;
+    // Non-blocking, in case the name was replaced by a pipe since the look.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) {
         lastError_ = errno;
         return false;
     }
-    struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         lastError_ = errno;
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        lastError_ = EISDIR;
-        return false;
-    }
+    if (RefusedKind(st.st_mode)) return false;
     fileSize_ = static_cast<uint64_t>(st.st_size);
     dataLength_ = static_cast<int64_t>(fileSize_);
     if (!ReadHead()) return false;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/byte_reader.h"
@@ -37,14 +38,20 @@ public:
     CMediaFileReader(const CMediaFileReader&) = delete;
     CMediaFileReader& operator=(const CMediaFileReader&) = delete;
 
-    // Opens read-only, reads the head, recognises a CD image. On failure
-    // LastError() holds the errno of the failing call.
+    // Opens read-only, reads the head, recognises a CD image. Only a regular
+    // file is opened: a pipe, socket, device or folder is refused without
+    // being read, so that no name can block or flood the analysis. On
+    // failure LastError() holds the errno of the failing call and
+    // LastErrorText() says why.
     [[nodiscard]] bool Open(const std::string& path);
     // Closes the file (or forgets the memory) and makes the reader unopened
     // again. The head and window buffers are kept for the next file, so a
     // batch does not allocate and fault them in afresh for every file.
     void Close();
     int LastError() const { return lastError_; }
+    // The system's text for LastError(), or the reader's own reason when the
+    // name was refused for not being a regular file.
+    std::string LastErrorText() const;
 
     // Turns an unopened reader into a reader over memory (copied or borrowed).
     [[nodiscard]] bool AttachMemory(Bytes data, bool copy);
@@ -79,6 +86,7 @@ public:
     uint64_t WindowStart() const { return windowStart_; }
 
 private:
+    bool RefusedKind(unsigned mode);
     bool ReadHead();
     size_t ReadFile(uint64_t position, std::span<uint8_t> destination);
     void RecogniseCdImage();
@@ -90,6 +98,7 @@ private:
     std::string path_;
     int fd_ = -1;
     int lastError_ = 0;
+    std::string_view lastReason_;  // set instead of an errno for a refused kind of file
     uint64_t base_ = 0;
     int64_t dataLength_ = 0;
     uint64_t fileSize_ = 0;

@@ -74,6 +74,20 @@ TEST(AnalysisDriver, UnopenableFileKeepsThePreviousReport) {
     EXPECT_EQ(h.driver.State().bFileOpened, 0);
 }
 
+TEST(AnalysisDriver, APathTooLongKeepsItsReasonInTheMessage) {
+    TempDir dir;
+    AnalysisHarness h;
+    std::string path = dir.path().string();
+    while (path.size() < 5000) path += "/" + std::string(200, 'd');
+    path += "/clip.avi";
+    EXPECT_FALSE(h.Analyse(path));
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    const std::string& text = h.messages.shown[0].text;
+    EXPECT_LE(text.size(), kMaxMessageLength);
+    EXPECT_TRUE(text.starts_with("Unable to open file " + path.substr(0, 100))) << text;
+    EXPECT_TRUE(text.ends_with("/clip.avi:\n\nFile name too long")) << text;
+}
+
 TEST(AnalysisDriver, WaveFileIsNamedAndCountsOneStream) {
     TempDir dir;
     AnalysisHarness h;

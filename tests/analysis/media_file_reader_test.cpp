@@ -1,7 +1,9 @@
 #include "analysis/media_file_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,6 +143,7 @@ TEST(MediaFileReader, OpenFailuresKeepTheSystemReason) {
     CMediaFileReader missing;
     EXPECT_FALSE(missing.Open((dir.path() / "nothing-here").string()));
     EXPECT_EQ(missing.LastError(), ENOENT);
+    EXPECT_EQ(missing.LastErrorText(), "No such file or directory");
     CMediaFileReader folder;
     EXPECT_FALSE(folder.Open(dir.path().string()));
     EXPECT_EQ(folder.LastError(), EISDIR);
@@ -154,6 +157,49 @@ TEST(MediaFileReader, OpenFailuresKeepTheSystemReason) {
     CMediaFileReader twice;
     ASSERT_TRUE(twice.Open(dir.Write("ok.bin", Numbered(10))));
     EXPECT_FALSE(twice.Open(dir.Write("ok2.bin", Numbered(10))));
+}
+
+TEST(MediaFileReader, OnlyRegularFilesAreOpened) {
+    TempDir dir;
+    // A pipe with no writer would block a plain open for ever.
+    std::string fifo = (dir.path() / "pipe.avi").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A socket bound to a name in the folder.
+    std::string socketPath = (dir.path() / "sock.avi").string();
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+    socketPath.copy(addr.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // A link to a regular file is a regular file.
+    std::string target = dir.Write("real.bin", Numbered(10));
+    std::string link = (dir.path() / "link.bin").string();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+    const struct {
+        std::string path;
+        std::string reason;
+    } refused[] = {
+        {fifo, "Not a regular file: it is a named pipe (FIFO)."},
+        {socketPath, "Not a regular file: it is a socket."},
+        // An endless device and an empty one: neither is read.
+        {"/dev/zero", "Not a regular file: it is a character device."},
+        {"/dev/null", "Not a regular file: it is a character device."},
+        {dir.path().string(), "Is a directory"},
+    };
+    for (const auto& c : refused) {
+        CMediaFileReader r;
+        EXPECT_FALSE(r.Open(c.path)) << c.path;
+        EXPECT_EQ(r.LastErrorText(), c.reason) << c.path;
+        EXPECT_EQ(r.HeadBytes(), 0u) << c.path;
+        // The same reader opens a regular file afterwards.
+        r.Close();
+        EXPECT_TRUE(r.Open(link)) << c.path;
+        EXPECT_EQ(r.FileSize(), 10u);
+    }
+    ::close(sock);
 }
 
 TEST(MediaFileReader, RecognisesCdImageLayouts) {
