@@ -144,6 +144,12 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
     case kContainerCdxa:
         AnalyseRiff(reader);
         break;
+    case kContainerMpegTs:
+    case kContainerMatroska:
+    case kContainerWebm:
+        // Their packets carry MPEG data in a multiplex of their own, which
+        // the program stream demultiplexer would misread.
+        break;
     default:
         AnalyseMpeg(reader, state_);
         break;
