@@ -84,7 +84,7 @@ HeaderFit ParsePackHeader(Bytes at, PackHeader& pack) {
     }
     if ((b4 & 0xC0) == 0x40) {
         if (at.size() < kMpeg2PackBytes) return HeaderFit::Short;
-        if (!Bit(b4, 2) || !Bit(at[6], 2) || !Bit(at[8], 2) || !Bit(at[9], 0) || (at[12] & 3) != 3)
+        if (b4 == 0 || !Bit(at[6], 2) || !Bit(at[8], 2) || !Bit(at[9], 0) || (at[12] & 3) != 3)
             return HeaderFit::Bad;
         pack.mpeg2 = true;
         pack.length = kMpeg2PackBytes + (at[13] & 7);
