@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "analysis/container_record.h"
 #include "analysis/media_file_reader.h"
 #include "analysis/number_format.h"
 #include "report/aspect_presentation.h"
@@ -100,6 +101,12 @@ uint32_t EstimateVideoBitrate(const PresentationContext& ctx, uint32_t seconds) 
     return static_cast<uint32_t>(ToInt32((size - audioBytes) / span));
 }
 
+uint32_t MultiplexVideoBitrate(const ContainerRecord& c, uint32_t runTimeMs) {
+    if (c.qwVideoPayloadBytes == 0 || runTimeMs == 0) return 0;
+    // Bytes per millisecond times eight are kilobits per second.
+    return static_cast<uint32_t>(ToInt32(c.qwVideoPayloadBytes * 8 / runTimeMs));
+}
+
 void PresentVideo(PresentationContext& ctx) {
     const VideoStream& v = *ctx.state.video;
     const ContainerRecord& c = ctx.state.container;
@@ -176,11 +183,11 @@ void PresentVideo(PresentationContext& ctx) {
     int64_t bitrate = VideoValue(v, &VideoSummary::dwBitrateAvg);
     uint32_t estimateSeconds = static_cast<uint32_t>(std::min<uint64_t>(seconds, std::numeric_limits<uint32_t>::max()));
     const char* ratePrefix = "";
-    if (bitrate == -1) {
-        ratePrefix = "~";
-        bitrate = EstimateVideoBitrate(ctx, estimateSeconds);
-    } else if (bitrate == 0) {
-        bitrate = EstimateVideoBitrate(ctx, estimateSeconds);
+    if (bitrate == -1 || bitrate == 0) {
+        if (bitrate == -1) ratePrefix = "~";
+        // A multiplex's own rate is a ceiling: the video packets read tell the mean.
+        bitrate = MultiplexVideoBitrate(c, runTime);
+        if (bitrate == 0) bitrate = EstimateVideoBitrate(ctx, estimateSeconds);
     }
     if (bitrate > 0) {
         report.SetBox(Box::BitRate, FormatText("%s%lld", ratePrefix, static_cast<long long>(bitrate)));

@@ -209,6 +209,43 @@ TEST(LocatePayload, HeaderLayouts) {
     }
 }
 
+TEST(LocatePayload, PresentationTimeStamps) {
+    const ByteVector data = Filler(20);
+    const uint64_t stamps[] = {0, 1, 3'600, (1ull << 32) + 7, (1ull << 33) - 1};
+    for (bool mpeg2 : {false, true}) {
+        for (uint64_t pts : stamps) {
+            for (bool dts : {false, true}) {
+                PesSpec s;
+                s.mpeg2 = mpeg2;
+                s.pts = pts;
+                if (dts) s.dts = pts / 2;
+                PacketPayload p;
+                ASSERT_EQ(LocatePayload(Bytes(PesPacket(s, data)), mpeg2, true, p), HeaderFit::Good);
+                EXPECT_EQ(p.pts, static_cast<int64_t>(pts)) << mpeg2 << " " << pts << " " << dts;
+            }
+        }
+        PesSpec none;
+        none.mpeg2 = mpeg2;
+        PacketPayload p;
+        ASSERT_EQ(LocatePayload(Bytes(PesPacket(none, data)), mpeg2, true, p), HeaderFit::Good);
+        EXPECT_EQ(p.pts, -1) << "no stamp: " << mpeg2;
+    }
+    // A stamp whose marker bit is clear is no stamp, also where the packet is
+    // taken without its optional fields checked.
+    PesSpec broken;
+    broken.pts = 3'600;
+    broken.breakMarker = true;
+    PacketPayload p;
+    ASSERT_EQ(LocatePayload(Bytes(PesPacket(broken, data)), true, false, p), HeaderFit::Good);
+    EXPECT_EQ(p.pts, -1);
+    // A stamp cut off by the end of the data.
+    PesSpec cut;
+    cut.pts = 3'600;
+    ByteVector packet = PesPacket(cut, data);
+    ASSERT_EQ(LocatePayload(Bytes(packet).first(12), true, false, p), HeaderFit::Good);
+    EXPECT_EQ(p.pts, -1);
+}
+
 TEST(LocatePayload, CutHeadersAreShort) {
     PesSpec s;
     s.pts = 90'000;

@@ -29,7 +29,7 @@ std::string Row(std::string_view c1, std::string_view c2, std::string_view c3) {
 std::string DataFileText() {
     return "[video codecs]\r\n" + Row("XVID", "XviD MPEG-4", "xvid.org") + Row("DX50", "DivX 5", "DivX, Inc.") +
            Row("DIV3", "DivX 3 low-motion", "DivX, Inc.") + Row("DIV4", "DivX 3 fast-motion", "DivX, Inc.") +
-           Row("_RGB", "Uncompressed RGB", "*Uncompressed") + Row("YUY2", "YUV 4:2:2 packed", "*Uncompressed") +
+           Row("_RGB", "Uncompressed RGB", "*Uncompressed") + Row("YUY2", "YUV 4:2:2 packed", "*Uncompressed") + Row("H264", "H.264 / MPEG-4 AVC", "ITU-T / ISO/IEC") +
            "[audio codecs]\r\n" + Row("0x0055", "WAVE_FORMAT_MPEGLAYER3", "") +
            Row("0x0050", "WAVE_FORMAT_MPEG", "MPEG Layer 1/2") + Row("0x2000", "AC3_SPDIF", "Dolby AC-3") +
            Row("0x00FF", "WAVE_FORMAT_RAW_AAC1", "") + "[vfw messages]\r\n" + "[guids]\r\n" + "[filename ext]\r\n" +
@@ -75,6 +75,17 @@ TEST_F(CodecNames, VideoCodecNameAndStatus) {
         EXPECT_EQ(p.BoxText(Box::CodecStatus), c.status) << c.what;
         EXPECT_EQ(p.Field("VIDEO_CODEC_STATUS"), c.status) << c.what;
     }
+}
+
+TEST_F(CodecNames, H264InAMultiplexIsNamedByTheDataFile) {
+    f.state.container.nContainerType = kContainerMpeg;
+    f.state.container.nMpegType = 4;
+    FourCc(f.Video(kVideoMpeg).fourCC, "H264");
+    PresentationContext ctx = f.Context();
+    PresentVideoCodec(ctx);
+    EXPECT_EQ(f.BoxText(Box::CodecType), "H264");
+    EXPECT_EQ(f.BoxText(Box::CodecName), "H.264 / MPEG-4 AVC");
+    EXPECT_EQ(f.Field("VIDEO_CODEC_NAME"), "H.264 / MPEG-4 AVC");
 }
 
 TEST_F(CodecNames, UncompressedNeedsNoCodecEvenWithChecksOn) {
