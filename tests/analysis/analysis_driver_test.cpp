@@ -43,6 +43,14 @@ TEST(AnalysisDriver, EmptyFile) {
     ASSERT_EQ(h.Texts(Pane::Render).size(), 1u);
 }
 
+// The two lines and the field of a kind that is named and not read.
+void ExpectNamedOnly(const AnalysisHarness& h, const char* type, const char* mime, const char* file) {
+    std::vector<std::string> expected = {std::string("File Type: ") + type, std::string("Mime Type: ") + mime};
+    EXPECT_EQ(h.Texts(Pane::Container), expected) << file;
+    EXPECT_EQ(h.Field("CONT_BASETYPE"), type) << file;
+    EXPECT_EQ(h.Field("CONT_AUDIO_STREAM_COUNT"), "0") << file;
+}
+
 TEST(AnalysisDriver, NamedOnlyKinds) {
     const struct { const char* name; std::string_view bytes; const char* type; const char* mime; } cases[] = {
         {"a.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv, "PNG image (.PNG)", "image/png"},
@@ -55,10 +63,7 @@ TEST(AnalysisDriver, NamedOnlyKinds) {
         TempDir dir;
         AnalysisHarness h;
         ASSERT_TRUE(h.Analyse(dir.Write(c.name, c.bytes)));
-        std::vector<std::string> expected = {std::string("File Type: ") + c.type, std::string("Mime Type: ") + c.mime};
-        EXPECT_EQ(h.Texts(Pane::Container), expected) << c.name;
-        EXPECT_EQ(h.Field("CONT_BASETYPE"), c.type);
-        EXPECT_EQ(h.Field("CONT_AUDIO_STREAM_COUNT"), "0");
+        ExpectNamedOnly(h, c.type, c.mime, c.name);
         EXPECT_EQ(h.Field("FILE_SIZE"), std::to_string(c.bytes.size()));
         for (const ReportLine& l : h.sink.Lines(Pane::Container)) EXPECT_EQ(l.tone, Tone::Normal);
     }
@@ -87,14 +92,11 @@ TEST(AnalysisDriver, MultiplexesOfTheirOwnAreNotReadAsMpeg) {
         TempDir dir;
         AnalysisHarness h;
         ASSERT_TRUE(h.Analyse(dir.Write(c.name, c.bytes)));
-        std::vector<std::string> expected = {std::string("File Type: ") + c.type, std::string("Mime Type: ") + c.mime};
-        EXPECT_EQ(h.Texts(Pane::Container), expected) << c.name;
-        EXPECT_EQ(h.Field("CONT_BASETYPE"), c.type) << c.name;
+        ExpectNamedOnly(h, c.type, c.mime, c.name);
         const ContainerRecord& k = h.driver.State().container;
         EXPECT_EQ(k.nMpegType, 0) << c.name;
         EXPECT_EQ(k.nVideoCount + k.nAudioCount + k.nOtherCount, 0) << c.name;
         EXPECT_EQ(h.Field("VIDEO_SIZE_X"), "") << c.name;
-        EXPECT_EQ(h.Field("CONT_AUDIO_STREAM_COUNT"), "0") << c.name;
     }
 }
 

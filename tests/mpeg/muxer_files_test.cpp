@@ -12,6 +12,7 @@
 
 #include "analysis/signatures.h"
 #include "support/analysis_harness.h"
+#include "support/ffmpeg_samples.h"
 #include "support/temp_dir.h"
 
 namespace zimra {
@@ -31,7 +32,7 @@ protected:
         dir_ = nullptr;
     }
     void SetUp() override {
-        if (!HaveCommand("ffmpeg") || !HaveCommand("ffprobe")) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+        if (!HaveFfmpeg() || !HaveFfprobe()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
     }
 
     static std::string PathOf(const std::string& name) { return (dir_->path() / name).string(); }
@@ -46,8 +47,18 @@ protected:
         return path;
     }
     static std::string Ffmpeg(const std::string& name, const std::string& options) {
-        return Make(name, "ffmpeg -hide_banner -loglevel error -y " + options + " OUT");
+        std::string error;
+        std::string path = MakeWithFfmpeg(dir_->path().string(), name, options, &error);
+        EXPECT_FALSE(path.empty()) << error;
+        return path;
     }
+    // mencoder's MPEG-2 video with twolame audio, in one of its program stream formats.
+    static std::string Mencoder(const std::string& name, const std::string& format) {
+        return Make(name, "mencoder " + ShellQuote(Source()) +
+                              " -really-quiet -ovc lavc -lavcopts vcodec=mpeg2video:vbitrate=5000"
+                              " -oac twolame -of mpeg -mpegopts format=" + format + " -o OUT");
+    }
+    static bool HaveMencoder() { return HaveCommand("mencoder") && HaveCommand("twolame"); }
     // A 6-second PAL source for the other muxers.
     static std::string Source() {
         return Ffmpeg("source.avi", "-f lavfi -i testsrc2=size=720x576:rate=25:duration=6 "
@@ -116,10 +127,8 @@ TEST_F(MuxerFiles, FfmpegProgramStreamWithoutATarget) {
 }
 
 TEST_F(MuxerFiles, MencoderDvd) {
-    if (!HaveCommand("mencoder") || !HaveCommand("twolame")) GTEST_SKIP() << "mencoder with twolame is needed";
-    std::string path = Make("mencoder-dvd.mpg", "mencoder " + ShellQuote(Source()) +
-                                                    " -really-quiet -ovc lavc -lavcopts vcodec=mpeg2video:vbitrate=5000"
-                                                    " -oac twolame -of mpeg -mpegopts format=dvd -o OUT");
+    if (!HaveMencoder()) GTEST_SKIP() << "mencoder with twolame is needed";
+    std::string path = Mencoder("mencoder-dvd.mpg", "dvd");
     auto h = Analyse(path);
     EXPECT_EQ(h->Texts(Pane::Container), (Lines{"MPEG-2 Program Stream << { 1 vid, 1 aud, 1 other }",
                                                 "Sys Bitrate: 10080 kb/s VBR"}));
@@ -128,12 +137,10 @@ TEST_F(MuxerFiles, MencoderDvd) {
 }
 
 TEST_F(MuxerFiles, MencoderClockAtTheMultiplexRate) {
-    if (!HaveCommand("mencoder") || !HaveCommand("twolame")) GTEST_SKIP() << "mencoder with twolame is needed";
+    if (!HaveMencoder()) GTEST_SKIP() << "mencoder with twolame is needed";
     // Its clock references advance at its multiplex rate, some twice as fast
     // as the pictures.
-    std::string path = Make("mencoder-mpeg2.mpg", "mencoder " + ShellQuote(Source()) +
-                                                      " -really-quiet -ovc lavc -lavcopts vcodec=mpeg2video:vbitrate=5000"
-                                                      " -oac twolame -of mpeg -mpegopts format=mpeg2 -o OUT");
+    std::string path = Mencoder("mencoder-mpeg2.mpg", "mpeg2");
     auto h = Analyse(path);
     EXPECT_EQ(h->Field("VIDEO_DURATION"), "00:00:06");
     EXPECT_NEAR(h->driver.State().container.nEstPlayTimeMs, ProbedSeconds(path) * 1000, 250);
