@@ -27,10 +27,10 @@ int ClampMs(int64_t ms) {
 void ScanFileEnd(CMediaFileReader& reader, int64_t llFirstScr, int nFirstGopSec, ContainerRecord& container,
                  VideoSummary& mpegSource) {
     const int64_t size = reader.DataLength();
-    if (size <= static_cast<int64_t>(CMediaFileReader::kHeadSize)) return;
+    if (size <= static_cast<int64_t>(reader.HeadSize())) return;
     const int64_t top = size - kTopMargin;
     const int64_t bottom = std::max<int64_t>(0, size - kFileEndSearchSpan + 1);
-    const int64_t blockPositions = static_cast<int64_t>(CMediaFileReader::kWindowSize - kBlockTail);
+    const int64_t blockPositions = static_cast<int64_t>(reader.WindowSize() - kBlockTail);
 
     bool packTaken = false, gopTaken = false;
     for (int64_t blockTop = top; blockTop >= bottom;) {
