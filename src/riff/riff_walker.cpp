@@ -77,8 +77,9 @@ private:
             return true;
         }
 
-        // A list needs room for its form type, and a sane depth.
-        if (size < 4 || depth >= kMaxListDepth) return Stop(position, size, id, listPath);
+        // A list too short to hold its form type holds no chunks.
+        if (size < 4) return true;
+        if (depth >= kMaxListDepth) return Stop(position, size, id, listPath);
         Bytes lh = Header(position, kListHeaderBytes, inMovie);
         if (lh.empty()) return true;
         const std::string form(Chars(lh, 8));
