@@ -124,6 +124,8 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
             std::copy(h.fccHandler.begin(), h.fccHandler.end(), v.fourCC);
             v.dwFrameCount = h.dwLength;
             v.dwFramePeriod = h.dwRate ? Clamp32(uint64_t{h.dwScale} * 1'000'000 / h.dwRate) : 0;
+            v.dwRate = h.dwRate;
+            v.dwScale = h.dwScale;
             v.dwRunTime = Clamp32(uint64_t{v.dwFramePeriod} * v.dwFrameCount / 1000);
             state_.bLastStrhRecorded = 1;
             target = kGatherVideo;

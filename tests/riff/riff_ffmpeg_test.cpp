@@ -213,6 +213,26 @@ TEST_F(FfmpegFiles, WaveFilesReportTheirFormat) {
     }
 }
 
+// The frame rate of an AVI file is its stream header's rate / scale, not
+// the rounded microsecond period: NTSC rates read 29.970 and 59.940.
+TEST_F(FfmpegFiles, AviFrameRatesComeFromTheStreamHeader) {
+    const struct { const char* rate; const char* fps; uint32_t periodUs; } cases[] = {
+        {"30000/1001", "29.970", 33366}, {"60000/1001", "59.940", 16683}, {"24000/1001", "23.976", 41708},
+        {"25", "25.000", 40000},         {"50", "50.000", 20000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::string path = Make("rate" + std::to_string(n++) + ".avi",
+                                "-f lavfi -i testsrc=size=160x120:rate=" + std::string(c.rate) + ":duration=1 -c:v mpeg4");
+        if (path.empty()) continue;
+        AnalysedFile f(path);
+        EXPECT_EQ(f.state().video->summary[kVideoAviStream].dwFramePeriod, c.periodUs);
+        EXPECT_EQ(f.Field("VIDEO_FPS"), c.fps);
+        EXPECT_EQ(f.sink.BoxText(Box::FrameRate), c.fps);
+    }
+}
+
 bool HaveEncoder(const std::string& name) {
     CommandResult r = RunCommand("ffmpeg -hide_banner -encoders");
     return r.status == 0 && r.out.find(" " + name + " ") != std::string::npos;
