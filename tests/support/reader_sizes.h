@@ -2,7 +2,16 @@
 // large ones.
 #pragma once
 
+#include <ostream>
+
 #include "analysis/media_file_reader.h"
+
+namespace zimra {
+
+// How test names show the sizes.
+inline void PrintTo(const ReaderSizes& s, std::ostream* os) { *os << "head " << s.head << ", window " << s.window; }
+
+}  // namespace zimra
 
 namespace zimra::test {
 
