@@ -44,6 +44,8 @@ CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CA
 
 CAnalysisDriver::~CAnalysisDriver() = default;
 
+void CAnalysisDriver::SetReaderSizes(const ReaderSizes& sizes) { reader_ = std::make_unique<CMediaFileReader>(sizes); }
+
 void CAnalysisDriver::AnalyseCurrentFile() {
     FileQueue& queue = state_.queue;
     const std::string* entry = queue.Current();

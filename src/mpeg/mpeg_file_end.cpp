@@ -28,11 +28,11 @@ FileEndFacts ScanFileEnd(CMediaFileReader& reader, int64_t llFirstScr, int nFirs
                          VideoSummary& mpegSource) {
     FileEndFacts facts;
     const int64_t size = reader.DataLength();
-    if (size <= static_cast<int64_t>(CMediaFileReader::kHeadSize)) return facts;
+    if (size <= static_cast<int64_t>(reader.HeadSize())) return facts;
     facts.searched = true;
     const int64_t top = size - kTopMargin;
     const int64_t bottom = std::max<int64_t>(0, size - kFileEndSearchSpan + 1);
-    const int64_t blockPositions = static_cast<int64_t>(CMediaFileReader::kWindowSize - kBlockTail);
+    const int64_t blockPositions = static_cast<int64_t>(reader.WindowSize() - kBlockTail);
 
     bool gopTaken = false;
     int stamps = 0;

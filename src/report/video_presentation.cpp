@@ -116,7 +116,13 @@ void PresentVideo(PresentationContext& ctx) {
     uint32_t period = VideoValue(v, &VideoSummary::dwFramePeriod);
     double fps = 0.0;
     if (period != 0) {
-        fps = 1.0 / (period * 1e-6);
+        // Where the period is the AVI stream header's, its rate and scale
+        // give the rate exactly: 30000/1001 rather than 1 / 33,366 us.
+        const VideoSummary& header = v.summary[kVideoAviStream];
+        if (header.dwFramePeriod != 0 && header.dwRate != 0 && header.dwScale != 0)
+            fps = static_cast<double>(header.dwRate) / header.dwScale;
+        else
+            fps = 1.0 / (period * 1e-6);
         report.SetBox(Box::FrameRate, FrameRateText(fps, v.mpeg2));
         fields.FormatField("VIDEO_FPS", 0, "%.3f", fps);
     }

@@ -64,7 +64,7 @@ TEST(MediaFileReader, WindowLoadsForwardAndBackward) {
     Bytes c = r.At(1'999'000, 16);
     ASSERT_EQ(c.size(), 16u);
     EXPECT_EQ(c[0], NumberedAt(1'999'000));
-    EXPECT_EQ(r.WindowStart(), 1'999'000u + 16 - CMediaFileReader::kBackwardKeep);
+    EXPECT_EQ(r.WindowStart(), 1'999'000u + 16 - r.BackwardKeep());
 
     // A full-window request before the window must still land inside it.
     Bytes d = r.At(1'200'000, CMediaFileReader::kWindowSize);
@@ -81,6 +81,79 @@ TEST(MediaFileReader, WindowLoadsForwardAndBackward) {
     EXPECT_TRUE(r.At(100, CMediaFileReader::kWindowSize + 1).size() == CMediaFileReader::kWindowSize + 1);
     EXPECT_TRUE(r.At(2'000'000, CMediaFileReader::kWindowSize + 1).empty());
 }
+
+TEST(MediaFileReader, SmallBuffersBehaveAsTheLargeOnes) {
+    TempDir dir;
+    CMediaFileReader r(ReaderSizes{1024, 256});
+    ASSERT_TRUE(r.Open(dir.Write("f.bin", Numbered(20'000))));
+    EXPECT_EQ(r.HeadBytes(), 1024u);
+    EXPECT_EQ(r.WindowSize(), 256u);
+    EXPECT_EQ(r.BackwardKeep(), 224u);
+
+    // Across the head's end: served by the window, which starts at the request.
+    Bytes a = r.At(1000, 25);
+    ASSERT_EQ(a.size(), 25u);
+    EXPECT_EQ(a[24], NumberedAt(1024));
+    EXPECT_EQ(r.WindowStart(), 1000u);
+    EXPECT_EQ(r.At(5000, 256).size(), 256u);
+    EXPECT_TRUE(r.At(5000, 257).empty());
+    ASSERT_EQ(r.At(4000, 16).size(), 16u);
+    EXPECT_EQ(r.WindowStart(), 4000u + 16 - 224);
+
+    std::vector<uint8_t> buf(2000);
+    r.SetCursor(100);
+    EXPECT_EQ(r.Read(buf), 924u);  // up to the head's end
+    r.SetCursor(5000);
+    EXPECT_EQ(r.Read(buf), 0u);  // more than a window beyond the head
+
+    // Copies run across head and windows, and stop at the data's end.
+    std::vector<uint8_t> copy(19'000);
+    ASSERT_EQ(r.CopyAt(500, copy), 19'000u);
+    for (size_t i = 0; i < copy.size(); ++i) ASSERT_EQ(copy[i], NumberedAt(500 + i)) << i;
+    EXPECT_EQ(r.CopyAt(19'990, copy), 10u);
+    EXPECT_EQ(r.CopyAt(20'000, copy), 0u);
+    size_t pieces = 0;
+    EXPECT_EQ(r.ForEachPiece(1000, 600, [&pieces](Bytes p) { EXPECT_LE(p.size(), 256u); ++pieces; }), 600u);
+    EXPECT_EQ(pieces, 4u);  // 24 from the head, then 256, 256 and 64
+
+    // A memory reader copies from its block.
+    std::vector<uint8_t> block = Numbered(300);
+    CMediaFileReader m;
+    ASSERT_TRUE(m.AttachMemory(block, false));
+    EXPECT_EQ(m.CopyAt(290, copy), 10u);
+    EXPECT_EQ(copy[0], NumberedAt(290));
+
+    // Sizes below the least are raised to it.
+    CMediaFileReader tiny(ReaderSizes{1, 1});
+    EXPECT_EQ(tiny.WindowSize(), CMediaFileReader::kMinBufferSize);
+    EXPECT_EQ(tiny.HeadSize(), CMediaFileReader::kMinBufferSize);
+}
+
+#ifdef ZIMRA_CHECK_STALE_VIEWS
+void Touch(const uint8_t* p) {
+    volatile uint8_t v = *p;
+    (void)v;
+}
+
+TEST(MediaFileReaderDeathTest, StaleViewsAndBytesPastTheFileAreReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const std::string big = dir.Write("big.bin", Numbered(3 * 1024 * 1024));
+    const std::string small = dir.Write("small.bin", Numbered(100));
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(big));
+    Bytes kept = r.At(2'000'000, 16);
+    ASSERT_EQ(kept.size(), 16u);
+    ASSERT_EQ(r.At(2'500'000, 16).size(), 16u);  // reloads the window under `kept`
+    EXPECT_DEATH(Touch(kept.data()), "use-after-free");
+
+    // The head buffer kept from the larger file holds nothing readable past
+    // the smaller file's bytes.
+    r.Close();
+    ASSERT_TRUE(r.Open(small));
+    EXPECT_DEATH(Touch(r.Head().data() + r.HeadBytes()), "use-after-poison");
+}
+#endif
 
 TEST(MediaFileReader, ReadLimits) {
     TempDir dir;

@@ -130,17 +130,28 @@ TEST_F(CodecNames, AudioCodecLineInAvi) {
     EXPECT_EQ(f.BoxText(Box::AudioCodecStatus), "(disabled in settings)");
 }
 
-// Outside AVI the format tag is not named.
+// A WAVE file names its format tag as an AVI file does; other containers
+// have no tag to name.
 TEST_F(CodecNames, AudioCodecLineOutsideAvi) {
-    f.state.container.nContainerType = kContainerWave;
-    MediaStream& s = f.AddAudio();
-    s.Audio[kAudioWav].wFormatTag = 0x55;
-    s.Audio[kAudioMp3].nSourceKind = kAudioMp3;
-    s.Audio[kAudioMp3].MP3_VER = 2;
-    s.Audio[kAudioMp3].MP3_LAYER = 4;
-    PresentationContext ctx = f.Context();
-    PresentAudioCodec(ctx, s, 0);
-    EXPECT_EQ(f.BoxText(Box::AudioCodec), " MPEG-1 Layer 3");
+    const struct { int container; const char* line; } cases[] = {
+        {kContainerWave, "0x0055(mpeglayer3) MPEG-1 Layer 3"},
+        {kContainerMpeg, " MPEG-1 Layer 3"},
+    };
+    for (const auto& c : cases) {
+        PresentationFixture p;
+        NoMessages messages;
+        ASSERT_TRUE(p.codecs.LoadFromText(DataFileText(), messages, "Zimra25.dat"));
+        p.state.container.nContainerType = c.container;
+        MediaStream& s = p.AddAudio();
+        s.Audio[kAudioWav].wFormatTag = 0x55;
+        s.Audio[kAudioMp3].nSourceKind = kAudioMp3;
+        s.Audio[kAudioMp3].MP3_VER = 2;
+        s.Audio[kAudioMp3].MP3_LAYER = 4;
+        PresentationContext ctx = p.Context();
+        PresentAudioCodec(ctx, s, 0);
+        EXPECT_EQ(p.BoxText(Box::AudioCodec), c.line) << c.container;
+        EXPECT_EQ(p.Field("AUDIO_CODEC"), c.line) << c.container;
+    }
 }
 
 }  // namespace
