@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/byte_search.h"
+#include "core/message_sink.h"
 
 namespace zimra {
 
@@ -25,6 +26,11 @@ constexpr BytePattern<2> kSignatureStart{{0x01, 'C'}, {0xFF, 0xFF}};
 
 }  // namespace
 
+CMediaFileReader::CMediaFileReader(ReaderSizes sizes) : sizes_(sizes) {
+    sizes_.window = std::max(sizes_.window, kMinBufferSize);
+    sizes_.head = std::max(sizes_.head, kMinBufferSize);
+}
+
 CMediaFileReader::~CMediaFileReader() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -34,6 +40,7 @@ void CMediaFileReader::Close() {
     fd_ = -1;
     path_.clear();
     lastError_ = 0;
+    lastReason_ = {};
     base_ = 0;
     dataLength_ = 0;
     fileSize_ = 0;
@@ -47,23 +54,46 @@ void CMediaFileReader::Close() {
     cd_ = {};
 }
 
+std::string CMediaFileReader::LastErrorText() const {
+    return lastReason_.empty() ? SystemErrorText(lastError_) : std::string(lastReason_);
+}
+
+// Records why a file of this kind is not read; false for a regular file.
+bool CMediaFileReader::RefusedKind(unsigned mode) {
+    if (S_ISREG(mode)) return false;
+    lastError_ = 0;
+    if (S_ISDIR(mode)) lastError_ = EISDIR;
+    else if (S_ISFIFO(mode)) lastReason_ = "Not a regular file: it is a named pipe (FIFO).";
+    else if (S_ISSOCK(mode)) lastReason_ = "Not a regular file: it is a socket.";
+    else if (S_ISCHR(mode)) lastReason_ = "Not a regular file: it is a character device.";
+    else if (S_ISBLK(mode)) lastReason_ = "Not a regular file: it is a block device.";
+    else lastReason_ = "Not a regular file.";
+    return true;
+}
+
 bool CMediaFileReader::Open(const std::string& path) {
     if (!head_.empty() || memory_ || fd_ >= 0) return false;
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    lastReason_ = {};
+    // Look before opening: opening a pipe waits for a writer, and opening a
+    // device may act on it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    if (RefusedKind(st.st_mode)) return false;
+    // Non-blocking, in case the name was replaced by a pipe since the look.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) {
         lastError_ = errno;
         return false;
     }
-    struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         lastError_ = errno;
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        lastError_ = EISDIR;
-        return false;
-    }
+    if (RefusedKind(st.st_mode)) return false;
     fileSize_ = static_cast<uint64_t>(st.st_size);
     dataLength_ = static_cast<int64_t>(fileSize_);
     if (!ReadHead()) return false;
@@ -104,44 +134,57 @@ size_t CMediaFileReader::ReadFile(uint64_t position, std::span<uint8_t> destinat
 bool CMediaFileReader::ReadHead() {
     windowValid_ = 0;
     windowStart_ = 0;
-    size_t want = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(dataLength_, 0), kHeadSize));
-    if (want > headCapacity_) {
-        headStore_.reset();
-        headCapacity_ = 0;
-        headStore_ = std::make_unique_for_overwrite<uint8_t[]>(want);
-        headCapacity_ = want;
-    }
+    size_t want = static_cast<size_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(dataLength_, 0)), sizes_.head));
     head_ = {};
     headBytes_ = 0;
     lastError_ = 0;
-    size_t got = want > 0 ? ReadFile(base_, std::span<uint8_t>(headStore_.get(), want)) : 0;
+    std::span<uint8_t> room = headStore_.Prepare(want);
+    size_t got = want > 0 ? ReadFile(base_, room) : 0;
+    headStore_.Loaded(got);
     if (got < want && lastError_ != 0) return false;
-    head_ = Bytes(headStore_.get(), got);
+    head_ = Bytes(headStore_.data(), got);
     headBytes_ = got;
     return true;
 }
 
 Bytes CMediaFileReader::At(uint64_t offset, size_t size, bool mayReload) {
     if (offset <= headBytes_ && size <= headBytes_ - offset) return head_.subspan(offset, size);
-    if (memory_ || dataLength_ <= 0 || size > kWindowSize) return {};
+    if (memory_ || dataLength_ <= 0 || size > sizes_.window) return {};
     uint64_t dataEnd = static_cast<uint64_t>(dataLength_);
     if (offset >= dataEnd || size > dataEnd - offset) return {};
     if (offset >= windowStart_ && offset + size <= windowStart_ + windowValid_)
-        return Bytes(window_.get() + (offset - windowStart_), size);
+        return Bytes(window_.data() + (offset - windowStart_), size);
     if (!mayReload) return {};
 
     uint64_t start = offset;
     if (offset < windowStart_) {
         // Walking backwards: keep what lies before the request.
-        start = offset + size <= kBackwardKeep ? 0 : offset + size - kBackwardKeep;
+        const size_t keep = BackwardKeep();
+        start = offset + size <= keep ? 0 : offset + size - keep;
         start = std::min(start, offset);
     }
-    size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, dataEnd - start));
-    if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowSize);
+    size_t want = static_cast<size_t>(std::min<uint64_t>(sizes_.window, dataEnd - start));
+    std::span<uint8_t> room = window_.Prepare(sizes_.window);
     windowStart_ = start;
-    windowValid_ = ReadFile(base_ + start, std::span<uint8_t>(window_.get(), want));
+    windowValid_ = ReadFile(base_ + start, room.first(want));
+    window_.Loaded(windowValid_);
     if (offset - start + size > windowValid_) return {};
-    return Bytes(window_.get() + (offset - start), size);
+    return Bytes(window_.data() + (offset - start), size);
+}
+
+Bytes CMediaFileReader::NextPiece(uint64_t offset, size_t count) {
+    // A memory reader's bytes are all in its head.
+    const uint64_t end = memory_ ? headBytes_ : static_cast<uint64_t>(std::max<int64_t>(dataLength_, 0));
+    if (offset >= end) return {};
+    // From the head up to its end, beyond it a window at a time.
+    const uint64_t limit = offset < headBytes_ ? headBytes_ - offset : sizes_.window;
+    return At(offset, static_cast<size_t>(std::min<uint64_t>({count, end - offset, limit})));
+}
+
+size_t CMediaFileReader::CopyAt(uint64_t offset, std::span<uint8_t> destination) {
+    uint8_t* out = destination.data();
+    return ForEachPiece(offset, destination.size(), [&out](Bytes p) { out = std::copy(p.begin(), p.end(), out); });
 }
 
 uint8_t CMediaFileReader::ByteAt(uint64_t offset) {
@@ -154,8 +197,8 @@ size_t CMediaFileReader::Read(std::span<uint8_t> destination) {
     uint64_t count = std::min<uint64_t>(destination.size(), static_cast<uint64_t>(dataLength_) - cursor_);
     // A read inside the head stops at the head's end; beyond it, a read of
     // more than one window gets nothing.
-    uint64_t distance = cursor_ < kHeadSize ? kHeadSize - cursor_ : cursor_ - kHeadSize;
-    count = std::min(count, std::max<uint64_t>(distance, kWindowSize));
+    uint64_t distance = cursor_ < sizes_.head ? sizes_.head - cursor_ : cursor_ - sizes_.head;
+    count = std::min(count, std::max<uint64_t>(distance, sizes_.window));
     Bytes p = At(cursor_, static_cast<size_t>(count));
     if (p.empty() && count != 0) return 0;
     std::copy(p.begin(), p.end(), destination.begin());
@@ -254,7 +297,7 @@ void CMediaFileReader::ApplyVideoCdRule() {
     if (track.position >= fileSize_) return;
 
     uint64_t packStart = track.position;
-    size_t span = static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize_ - track.position));
+    size_t span = static_cast<size_t>(std::min<uint64_t>(sizes_.window, fileSize_ - track.position));
     Bytes area = At(track.position, span);
     for (size_t w = 0; w + 8 <= area.size(); w += 4) {
         if (area[w] == 0 && area[w + 1] == 0 && area[w + 2] == 1 && area[w + 3] == 0xBA) {

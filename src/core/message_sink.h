@@ -18,11 +18,19 @@ public:
 // Messages are cut to this many characters, as the message boxes take them.
 inline constexpr size_t kMaxMessageLength = 511;
 
-// A warning with a message of at most 511 characters.
+// A warning with a message of at most 511 characters. A longer message loses
+// its middle (most often the middle of a path), not its end.
 void ShowWarning(MessageSink& sink, std::string_view caption, std::string_view text);
-// The same, followed by the system's text for `errorNumber` (an errno value).
+// The same, followed by `reason`, which is always kept whole: when the two do
+// not fit, the middle of `text` gives way.
+void ShowWarning(MessageSink& sink, std::string_view caption, std::string_view text, std::string_view reason);
+// The same with the system's text for `errorNumber` (an errno value) as the reason.
 void ShowSystemError(MessageSink& sink, std::string_view caption, std::string_view text, int errorNumber);
 // The system's text for an errno value.
 std::string SystemErrorText(int errorNumber);
+
+// `text` cut to at most `limit` bytes by replacing its middle with "...",
+// never inside a UTF-8 character.
+std::string CutInTheMiddle(std::string_view text, size_t limit);
 
 }  // namespace zimra

@@ -19,12 +19,17 @@ std::optional<std::string> RegistryProfileStore::GetString(std::string_view name
     return text;
 }
 
+bool RegistryProfileStore::Written(const RegResult& result) {
+    if (!result.ok() && result.error != 0) lastWriteError_ = result.error;
+    return result.ok();
+}
+
 bool RegistryProfileStore::WriteInt(std::string_view name, uint32_t value) {
-    return registry_.SetValue(root_, keyPath_, name, RegValue::Dword(value)).ok();
+    return Written(registry_.SetValue(root_, keyPath_, name, RegValue::Dword(value)));
 }
 
 bool RegistryProfileStore::WriteString(std::string_view name, std::string_view value) {
-    return registry_.SetValue(root_, keyPath_, name, RegValue::Sz(value)).ok();
+    return Written(registry_.SetValue(root_, keyPath_, name, RegValue::Sz(value)));
 }
 
 RegistryProfileStore SettingsProfileStore(Registry& registry) {

@@ -27,12 +27,17 @@ public:
     bool WriteString(std::string_view name, std::string_view value) override;
     // A group of writes goes to the file once, as one registry batch.
     void BeginWrites() override { registry_.BeginBatch(); }
-    bool EndWrites() override { return registry_.EndBatch().ok(); }
+    bool EndWrites() override { return Written(registry_.EndBatch()); }
+    // The errno of the last write that failed (0 when none is known).
+    int LastWriteError() const { return lastWriteError_; }
 
 private:
+    bool Written(const RegResult& result);
+
     Registry& registry_;
     RegRoot root_;
     std::string keyPath_;
+    int lastWriteError_ = 0;
 };
 
 // The store of the program's settings: HKEY_CURRENT_USER\Software\Zimra Labs\zimra\v2.5 Settings.

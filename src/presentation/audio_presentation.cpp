@@ -90,8 +90,10 @@ void PresentAudioCodec(PresentationContext& ctx, MediaStream& stream, int k) {
     if (FormatTag(stream) == kPcmFormatTag) {
         line = "PCM Audio";
         ctx.state.nAudioCodecStatus = kCodecStatusNotRequired;
-    } else if (ctx.state.container.nContainerType == kContainerAvi) {
-        std::string tagText = FormatText("0x%04x", stream.Audio[kAudioAvi].wFormatTag);
+    } else if (const int type = ctx.state.container.nContainerType; type == kContainerAvi || type == kContainerWave) {
+        // A RIFF file's format tag, from the AVI stream format or the WAVE format chunk.
+        const int source = type == kContainerAvi ? kAudioAvi : kAudioWav;
+        std::string tagText = FormatText("0x%04x", stream.Audio[static_cast<size_t>(source)].wFormatTag);
         line = tagText + FormatTagName(ctx.codecs, tagText).text;
     }
 

@@ -47,10 +47,19 @@ void PresentVideoCodec(PresentationContext& ctx) {
     std::string name;
     const CodecRow* entry = nullptr;
     if (c.nContainerType == kContainerMpeg) {
-        int version = v.summary[kVideoMpeg].nMpegVer;
-        if (version == kMpeg1) type = c.nMpegType == kMpegElementaryVideo ? "MPEG1_Video" : "MPEG1_Payload";
-        else if (version == kMpeg2) type = "MPEG2_Video";
-        name = NameAt(kVersionNames, version);
+        const VideoSummary& mpeg = v.summary[kVideoMpeg];
+        int version = mpeg.nMpegVer;
+        std::string code = FourCcText(mpeg.fourCC);
+        if (version == 0 && !code.empty()) {
+            // Video of another kind inside the multiplex, named by its code.
+            type = code;
+            int row = ctx.codecs.FindVideoCodecRow(code);
+            name = row != 0 ? std::string(ctx.codecs.VideoRow(row).Column(2)) : code;
+        } else {
+            if (version == kMpeg1) type = c.nMpegType == kMpegElementaryVideo ? "MPEG1_Video" : "MPEG1_Payload";
+            else if (version == kMpeg2) type = "MPEG2_Video";
+            name = NameAt(kVersionNames, version);
+        }
     } else if (c.nContainerType == kContainerAvi) {
         // The stream header's handler and the format's compression code.
         std::string handler = FourCcText(v.summary[kVideoAviStream].fourCC);

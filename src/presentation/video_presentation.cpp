@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "records/container_record.h"
 #include "core/media_file_reader.h"
 #include "core/number_format.h"
 #include "presentation/aspect_presentation.h"
@@ -100,6 +101,12 @@ uint32_t EstimateVideoBitrate(const PresentationContext& ctx, uint32_t seconds) 
     return static_cast<uint32_t>(ToInt32((size - audioBytes) / span));
 }
 
+uint32_t MultiplexVideoBitrate(const ContainerRecord& c, uint32_t runTimeMs) {
+    if (c.qwVideoPayloadBytes == 0 || runTimeMs == 0) return 0;
+    // Bytes per millisecond times eight are kilobits per second.
+    return static_cast<uint32_t>(ToInt32(c.qwVideoPayloadBytes * 8 / runTimeMs));
+}
+
 void PresentVideo(PresentationContext& ctx) {
     const VideoStream& v = *ctx.state.video;
     const ContainerRecord& c = ctx.state.container;
@@ -109,7 +116,13 @@ void PresentVideo(PresentationContext& ctx) {
     uint32_t period = VideoValue(v, &VideoSummary::dwFramePeriod);
     double fps = 0.0;
     if (period != 0) {
-        fps = 1.0 / (period * 1e-6);
+        // Where the period is the AVI stream header's, its rate and scale
+        // give the rate exactly: 30000/1001 rather than 1 / 33,366 us.
+        const VideoSummary& header = v.summary[kVideoAviStream];
+        if (header.dwFramePeriod != 0 && header.dwRate != 0 && header.dwScale != 0)
+            fps = static_cast<double>(header.dwRate) / header.dwScale;
+        else
+            fps = 1.0 / (period * 1e-6);
         report.SetBox(Box::FrameRate, FrameRateText(fps, v.mpeg2));
         fields.FormatField("VIDEO_FPS", 0, "%.3f", fps);
     }
@@ -176,11 +189,11 @@ void PresentVideo(PresentationContext& ctx) {
     int64_t bitrate = VideoValue(v, &VideoSummary::dwBitrateAvg);
     uint32_t estimateSeconds = static_cast<uint32_t>(std::min<uint64_t>(seconds, std::numeric_limits<uint32_t>::max()));
     const char* ratePrefix = "";
-    if (bitrate == -1) {
-        ratePrefix = "~";
-        bitrate = EstimateVideoBitrate(ctx, estimateSeconds);
-    } else if (bitrate == 0) {
-        bitrate = EstimateVideoBitrate(ctx, estimateSeconds);
+    if (bitrate == -1 || bitrate == 0) {
+        if (bitrate == -1) ratePrefix = "~";
+        // A multiplex's own rate is a ceiling: the video packets read tell the mean.
+        bitrate = MultiplexVideoBitrate(c, runTime);
+        if (bitrate == 0) bitrate = EstimateVideoBitrate(ctx, estimateSeconds);
     }
     if (bitrate > 0) {
         report.SetBox(Box::BitRate, FormatText("%s%lld", ratePrefix, static_cast<long long>(bitrate)));

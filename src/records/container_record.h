@@ -42,6 +42,9 @@ struct ContainerRecord {
     int nSysBitrate = 0;       // kb/s
     int bSysVbr = 0;
     int nEstPlayTimeMs = 0;
+    // Video payload bytes of the whole multiplex, scaled up from the part
+    // scanned; 0 when no video packet was read.
+    uint64_t qwVideoPayloadBytes = 0;
     int bDvdVob = 0;
     int nUserDataLen = 0;
     std::array<uint8_t, kUserDataMax> UserData{};

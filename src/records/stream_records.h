@@ -58,6 +58,9 @@ struct VideoSummary {
     uint32_t dwHeight = 0;
     uint32_t dwSarX = 0, dwSarY = 0;
     uint32_t dwDarX = 0, dwDarY = 0;
+    // The frame rate as a fraction, rate / scale frames per second (only
+    // the AVI stream header gives it; the period above is its rounded form).
+    uint32_t dwRate = 0, dwScale = 0;
 };
 
 // Video sources, in priority order.

@@ -44,6 +44,8 @@ CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CA
 
 CAnalysisDriver::~CAnalysisDriver() = default;
 
+void CAnalysisDriver::SetReaderSizes(const ReaderSizes& sizes) { reader_ = std::make_unique<CMediaFileReader>(sizes); }
+
 void CAnalysisDriver::AnalyseCurrentFile() {
     FileQueue& queue = state_.queue;
     const std::string* entry = queue.Current();
@@ -76,7 +78,7 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
     } closeAtEnd{reader};
     reader.Close();
     if (!reader.Open(path)) {
-        ShowSystemError(messages_, "File Open Failure", "Unable to open file " + path + ":\n\n", reader.LastError());
+        ShowWarning(messages_, "File Open Failure", "Unable to open file " + path + ":\n\n", reader.LastErrorText());
         return false;
     }
     state_.bFileOpened = 1;
@@ -121,7 +123,13 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         return;
     }
 
+    const int64_t dataBeforeTag = reader.DataLength();
+    const uint64_t tagBytes = Id3v2TagSize(reader.Head());
     if (const SignatureRow* row = IdentifyContainer(reader)) c.nContainerType = row->typeId;
+    if (tagBytes > 0 && reader.DataLength() == 0) {
+        ReportTagOnlyFile(tagBytes, static_cast<uint64_t>(dataBeforeTag));
+        return;
+    }
 
     CdImageInfo cd = reader.CdInfo();
     c.bCdImage = cd.bCdImage;
@@ -137,6 +145,12 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
     case kContainerWave:
     case kContainerCdxa:
         AnalyseRiff(reader);
+        break;
+    case kContainerMpegTs:
+    case kContainerMatroska:
+    case kContainerWebm:
+        // Their packets carry MPEG data in a multiplex of their own, which
+        // the program stream demultiplexer would misread.
         break;
     default:
         AnalyseMpeg(reader, state_);
@@ -179,6 +193,21 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         ShowAudioStream(0);
     } else {
         report_.SetBox(Box::AudioCodecStatus, "");
+    }
+}
+
+// A leading ID3v2 tag that reaches the end of the data leaves nothing to
+// analyse; a tag declared longer than the file shows a cut file.
+void CAnalysisDriver::ReportTagOnlyFile(uint64_t tagBytes, uint64_t dataBytes) {
+    report_.AddLine(Pane::Container, "File holds only an ID3v2 tag: no media data follows it.");
+    std::string size = "Tag size: " + GroupedNumber(static_cast<int64_t>(tagBytes)) + " bytes";
+    if (tagBytes > dataBytes) {
+        report_.AddLine(Pane::Container,
+                        size + " (" + GroupedNumber(static_cast<int64_t>(tagBytes - dataBytes)) +
+                            " bytes past the end of the file)",
+                        Tone::Bad);
+    } else {
+        report_.AddLine(Pane::Container, size);
     }
 }
 

@@ -13,6 +13,7 @@
 namespace zimra {
 
 class CMediaFileReader;
+struct ReaderSizes;
 class CCodecDataFile;
 class CAppSettings;
 class CodecChainSearch;
@@ -48,6 +49,9 @@ public:
     // The codec inventory's chain search for the codec status; none until the
     // inventory exists.
     void SetCodecChainSearch(CodecChainSearch* chains) { chains_ = chains; }
+    // The sizes of the file reader's buffers for the files that follow
+    // (tests and fuzzing use small ones).
+    void SetReaderSizes(const ReaderSizes& sizes);
 
     // Analyses the queue's current entry, then shows the batch counter on the
     // next-file button and ends a stop-on-problem batch at a problem file.
@@ -66,6 +70,7 @@ public:
     Report& GetReport() { return report_; }
 
 private:
+    void ReportTagOnlyFile(uint64_t tagBytes, uint64_t dataBytes);
     void AnalyseRiff(CMediaFileReader& reader);
     void RebuildPresentedAudio();
     void SetAudioSelector();

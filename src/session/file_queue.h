@@ -26,15 +26,20 @@ struct FileQueue {
     int nBatchMode = kBatchNone;
     int bExitAfterBatch = 0;
     std::string nextFileCaption;  // the next-file button's caption
+    // Counts the changes of the entries, so that what is derived from them
+    // (the identities of the queued files) is made again only after a change.
+    unsigned revision = 0;
 
     void Clear() {
         entries.clear();
         nCurrent = 0;
+        ++revision;
     }
     // Appends a path; false (and nothing stored) once the queue is full.
     bool Append(std::string path) {
         if (Count() >= kMaxQueuedFiles) return false;
         entries.push_back(std::move(path));
+        ++revision;
         return true;
     }
     int Count() const { return static_cast<int>(entries.size()); }

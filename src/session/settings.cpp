@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 
 namespace zimra {
 
@@ -23,6 +24,33 @@ std::string CutSettingsText(std::string text) {
 
 namespace {
 
+// The integers a save writes, in the order it writes them, with their defaults.
+struct IntSetting {
+    std::string_view name;
+    int CAppSettings::*value;
+    int fallback;
+};
+constexpr IntSetting kSavedInts[] = {
+    {"ExportMode", &CAppSettings::ExportMode, 1},
+    {"ExportFormatSrc", &CAppSettings::ExportFormatSrc, 0},
+    {"UseCodecInfo", &CAppSettings::UseCodecInfo, 1},
+    {"ExportOverwriteOk", &CAppSettings::ExportOverwriteOk, 0},
+    {"PreloadCodecInfo", &CAppSettings::PreloadCodecInfo, 1},
+    {"ExpertMode", &CAppSettings::ExpertMode, 0},
+    {"AllowOpenWith", &CAppSettings::AllowOpenWith, 1},
+    {"FileMaskIndex", &CAppSettings::FileMaskIndex, 0},
+    {"SaveWindowSize", &CAppSettings::SaveWindowSize, 1},
+    {"StaticLogo", &CAppSettings::StaticLogo, 0},
+    {"MonochromeBackground", &CAppSettings::MonochromeBackground, 0},
+};
+// The texts a save writes, in order; the format file's default is made at load.
+constexpr std::pair<std::string_view, std::string CAppSettings::*> kSavedTexts[] = {
+    {"ExportFile", &CAppSettings::ExportFile},
+    {"ExportPath", &CAppSettings::ExportPath},
+    {"LastMediaFile", &CAppSettings::LastMediaFile},
+    {"ExportNameOfFileForFormat", &CAppSettings::ExportNameOfFileForFormat},
+};
+
 int ReadInt(ProfileStore& store, std::string_view name, int fallback) {
     std::optional<uint32_t> v = store.GetInt(name);
     return v ? static_cast<int>(*v) : fallback;
@@ -40,24 +68,24 @@ void CAppSettings::LoadSettings(ProfileStore& store, std::string_view programDir
     AppVersion = ReadInt(store, "AppVersion", 0);
     AppBuild = ReadInt(store, "AppBuild", 0);
     ExportEnabled = ReadInt(store, "ExportEnabled", 0);
-    ExportOverwriteOk = ReadInt(store, "ExportOverwriteOk", 0);
-    UseCodecInfo = ReadInt(store, "UseCodecInfo", 1);
-    PreloadCodecInfo = ReadInt(store, "PreloadCodecInfo", 1);
-    ExpertMode = ReadInt(store, "ExpertMode", 0);
-    AllowOpenWith = ReadInt(store, "AllowOpenWith", 1);
-    ExportMode = ReadInt(store, "ExportMode", 1);
-    ExportFormatSrc = ReadInt(store, "ExportFormatSrc", 0);
-    FileMaskIndex = ReadInt(store, "FileMaskIndex", 0);
-    SaveWindowSize = ReadInt(store, "SaveWindowSize", 1);
-    StaticLogo = ReadInt(store, "StaticLogo", 0);
-    MonochromeBackground = ReadInt(store, "MonochromeBackground", 0);
-    ExportFile = ReadText(store, "ExportFile", "");
-    ExportPath = ReadText(store, "ExportPath", "");
-    LastMediaFile = ReadText(store, "LastMediaFile", "");
-    ExportNameOfFileForFormat =
-        ReadText(store, "ExportNameOfFileForFormat", std::string(programDir) + "ExportFormat.txt");
-    // Settings from before the version stamp, or none at all, start with preloading on.
+    for (const IntSetting& i : kSavedInts) this->*i.value = ReadInt(store, i.name, i.fallback);
+    for (const auto& [name, value] : kSavedTexts) {
+        std::string fallback;
+        if (value == &CAppSettings::ExportNameOfFileForFormat) fallback = std::string(programDir) + "ExportFormat.txt";
+        this->*value = ReadText(store, name, std::move(fallback));
+    }
+    RememberStored();
+    // Settings from before the version stamp, or none at all, start with
+    // preloading on (a change of this run, which a save stores).
     if (AppVersion == 0) PreloadCodecInfo = 1;
+}
+
+void CAppSettings::RememberStored() {
+    storedInts_.clear();
+    storedTexts_.clear();
+    for (const IntSetting& i : kSavedInts) storedInts_.push_back(this->*i.value);
+    // As a save writes them: the texts are held in buffers of 260 bytes.
+    for (const auto& [name, value] : kSavedTexts) storedTexts_.push_back(CutSettingsText(this->*value));
 }
 
 bool CAppSettings::SaveSettings(bool writeExportEnabled) {
@@ -68,29 +96,24 @@ bool CAppSettings::SaveSettings(bool writeExportEnabled) {
 
 bool CAppSettings::SaveSettings(ProfileStore& store, bool writeExportEnabled) {
     if (bRegistryCleared) return true;
+    const bool known = !storedInts_.empty();
     auto u = [](int v) { return static_cast<uint32_t>(v); };
     store.BeginWrites();
     bool ok = true;
-    ok &= store.WriteInt("ExportMode", u(ExportMode));
-    ok &= store.WriteInt("ExportFormatSrc", u(ExportFormatSrc));
-    ok &= store.WriteInt("UseCodecInfo", u(UseCodecInfo));
-    ok &= store.WriteInt("ExportOverwriteOk", u(ExportOverwriteOk));
-    ok &= store.WriteInt("PreloadCodecInfo", u(PreloadCodecInfo));
-    ok &= store.WriteInt("ExpertMode", u(ExpertMode));
-    ok &= store.WriteInt("AllowOpenWith", u(AllowOpenWith));
-    ok &= store.WriteInt("FileMaskIndex", u(FileMaskIndex));
-    ok &= store.WriteInt("SaveWindowSize", u(SaveWindowSize));
-    ok &= store.WriteInt("StaticLogo", u(StaticLogo));
-    ok &= store.WriteInt("MonochromeBackground", u(MonochromeBackground));
-    // The texts are held in buffers of 260 bytes: what is written is cut as a load would cut it.
-    ok &= store.WriteString("ExportFile", CutSettingsText(ExportFile));
-    ok &= store.WriteString("ExportPath", CutSettingsText(ExportPath));
-    ok &= store.WriteString("LastMediaFile", CutSettingsText(LastMediaFile));
-    ok &= store.WriteString("ExportNameOfFileForFormat", CutSettingsText(ExportNameOfFileForFormat));
+    for (size_t k = 0; k < std::size(kSavedInts); ++k) {
+        const int value = this->*kSavedInts[k].value;
+        if (!known || value != storedInts_[k]) ok &= store.WriteInt(kSavedInts[k].name, u(value));
+    }
+    for (size_t k = 0; k < std::size(kSavedTexts); ++k) {
+        std::string text = CutSettingsText(this->*kSavedTexts[k].second);
+        if (!known || text != storedTexts_[k]) ok &= store.WriteString(kSavedTexts[k].first, text);
+    }
     ok &= store.WriteInt("AppVersion", kAppVersionStamp);
     ok &= store.WriteInt("AppBuild", kAppBuildStamp);
     if (writeExportEnabled) ok &= store.WriteInt("ExportEnabled", u(ExportEnabled));
     ok &= store.EndWrites();
+    // What failed stays a change, and the next save tries it again.
+    if (ok && known) RememberStored();
     return ok;
 }
 

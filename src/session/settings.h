@@ -90,11 +90,15 @@ public:
     std::optional<std::string> FormatText;
 
     // `programDir` ends with a slash; it gives the default format file path.
+    // Remembers the values as stored, so that a save can tell what changed.
     void LoadSettings(ProfileStore& store, std::string_view programDir);
-    // Writes every value (ExportEnabled only when asked); nothing once the
-    // registry entries have been cleared. Uses the store of the last load.
+    // Writes the values this run changed since the load (or the last
+    // successful save), the version stamps, and ExportEnabled when asked;
+    // values another program saved meanwhile stay as it saved them. Writes
+    // nothing once the registry entries have been cleared. Uses the store of
+    // the last load.
     [[nodiscard]] bool SaveSettings(bool writeExportEnabled);
-    // Saves into a given store (used when no load happened, e.g. in tests).
+    // Saves into a given store; without a load before, every value is written.
     [[nodiscard]] bool SaveSettings(ProfileStore& store, bool writeExportEnabled);
 
     // The main window placement text: "l,t,r,b,show,flags".
@@ -114,6 +118,11 @@ public:
     [[nodiscard]] bool SaveWindowPlacement(const WindowPlacement& placement);
 
 private:
+    // The stored values as last loaded or saved, in save order; empty before
+    // the first load.
+    void RememberStored();
+    std::vector<int> storedInts_;
+    std::vector<std::string> storedTexts_;
     ProfileStore* store_ = nullptr;
 };
 

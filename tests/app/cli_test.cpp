@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "session/file_queue.h"
 #include "support/audio_frames.h"
 #include "support/cli_runner.h"
 #include "support/iso_image.h"
 #include "support/json.h"
+#include "support/riff_writer.h"
 #include "support/temp_dir.h"
 
 namespace zimra {
@@ -137,6 +139,79 @@ TEST_F(Cli, UnopenableFilesAreReportedAndTheOthersStillRun) {
     EXPECT_EQ((*j)[2]["fields"]["CONT_BASETYPE"].Str(), "PNG image (.PNG)");
 }
 
+TEST_F(Cli, NamesThatAreNoRegularFilesAreRefusedAndTheBatchGoesOn) {
+    std::string fifo = (dir.path() / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string good = dir.Write("p.png", "\x89PNG\r\n\x1a\n"sv);
+    // The time limit only keeps a hanging program from holding up the tests.
+    test::CommandResult r =
+        test::RunCommand("timeout 120 env " + cli.Line({"--json", fifo, "/dev/zero", dir.path().string(), good}) +
+                         " </dev/null");
+    ASSERT_NE(r.status, 124) << "the program hung";
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("File Open Failure: Unable to open file " + fifo +
+                         ": Not a regular file: it is a named pipe (FIFO)."),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Unable to open file /dev/zero: Not a regular file: it is a character device."),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Unable to open file " + dir.path().string() + ": Is a directory"), std::string::npos)
+        << r.err;
+    Json j = test::JsonOutput(r);
+    ASSERT_EQ(j.array.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(j[i]["opened"].boolean) << i;
+    EXPECT_EQ(j[3]["fields"]["CONT_BASETYPE"].Str(), "PNG image (.PNG)");
+}
+
+TEST_F(Cli, AReportThatCannotBeWrittenFailsTheRun) {
+    std::string good = dir.Write("p.png", "\x89PNG\r\n\x1a\n"sv);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json", good}, {good}, {"--json", good, good, good}, {"--help"}}) {
+        test::CommandResult r = test::RunCommand("(" + cli.Line(args) + " >/dev/full) </dev/null");
+        EXPECT_EQ(r.status, 6) << args[0];
+        EXPECT_NE(r.err.find("zimra-cli: cannot write to standard output: No space left on device"),
+                  std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Cli, TheTextReportShowsControlCharactersEscaped) {
+    // A tag that would clear the terminal, and a name with a line break and
+    // an escape in it.
+    test::AviSpec spec;
+    spec.streams = {test::VideoStreamSpec(10)};
+    spec.hdrlExtra = {test::TextChunk("ISFT", "\x1b[2Jgone\x7f\xc2\x9b" "1m")};
+    std::string path = dir.Write("two\nlines\x1b.avi", test::BuildAvi(spec));
+    test::CommandResult r = cli.Run({path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string shown = (dir.path() / "two\\nlines\\x1b.avi").string();
+    EXPECT_NE(r.out.find("== " + shown + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("File name: " + shown + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[ISFT]\t\\x1b[2Jgone\\x7f\\u009b1m\n"), std::string::npos) << r.out;
+    for (char c : r.out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 0x20 || c == '\n' || c == '\t') << static_cast<int>(u);
+    }
+    // The JSON keeps the exact texts.
+    Json j = RunJson({path});
+    EXPECT_EQ(j[0]["path"].Str(), path);
+}
+
+TEST_F(Cli, ANameThatIsNotUtf8CanBeFoundFromTheJson) {
+    const std::string name = "caf\xE9\xFF.png";
+    std::string path = dir.Write(name, "\x89PNG\r\n\x1a\n"sv);
+    std::string plain = dir.Write("plain.png", "\x89PNG\r\n\x1a\n"sv);
+    Json j = RunJson({path, plain});
+    EXPECT_EQ(j[0]["path"].Str(), (dir.path() / "caf\xC3\xA9\xC3\xBF.png").string());
+    const std::string hex = j[0]["path_bytes"].Str();
+    ASSERT_EQ(hex.size(), path.size() * 2) << hex;
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(bytes, path);
+    // A UTF-8 name is its own path.
+    EXPECT_FALSE(j[1].Has("path_bytes"));
+    EXPECT_EQ(j[1]["path"].Str(), plain);
+}
+
 TEST_F(Cli, MoreFilesThanTheQueueHoldsAreAllAnalysedInOrder) {
     // Three loads of the queue: two full ones and one of a single file, with
     // a file that cannot be opened in the second.
@@ -202,7 +277,20 @@ TEST_F(Cli, FilesFromAListAfterTheNamedOnes) {
 
     test::CommandResult none = cli.Run({"--json", "--files-from", missing});
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.err.find("cannot read the file list " + missing), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("cannot read the file list " + missing + ": No such file or directory"),
+              std::string::npos) << none.err;
+    test::CommandResult folder = cli.Run({"--json", "--files-from", dir.path().string()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("cannot read the file list " + dir.path().string() + ": Is a directory"),
+              std::string::npos) << folder.err;
+
+    // A list written with CR LF line ends names the same files.
+    std::string crlf = dir.Write("crlf.txt", b + "\r\n" + a + "\r\n\r\n");
+    Json cj = RunJson({"--files-from", crlf});
+    ASSERT_EQ(cj.array.size(), 2u);
+    EXPECT_EQ(cj[0]["path"].Str(), b);
+    EXPECT_EQ(cj[1]["path"].Str(), a);
+    EXPECT_TRUE(cj[1]["opened"].boolean);
 }
 
 TEST_F(Cli, UsageErrors) {

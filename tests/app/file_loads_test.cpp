@@ -5,6 +5,7 @@
 
 #include "app/cli/file_loads.h"
 #include "app/cli/options.h"
+#include "support/temp_dir.h"
 
 namespace zimra {
 namespace {
@@ -37,8 +38,11 @@ TEST(CliFileLoads, NamedFilesThenTheListInLoadsOfTheGivenSize) {
         {{"a", "b", "c"}, "x\ny", 2, {{"a", "b"}, {"c", "x"}, {"y"}}},
         {{}, "", 2, {}},
         {{}, "\n\n", 2, {}},
-        // Names keep their blanks and every other byte but the line break.
-        {{}, " x \n-y\r\n", 5, {{" x ", "-y\r"}}},
+        // Names keep their blanks and every other byte but the line break; a
+        // CR before the LF belongs to the line break.
+        {{}, " x \n-y\r\n", 5, {{" x ", "-y"}}},
+        {{}, "a\r\nb\r\n\r\nc\r", 5, {{"a", "b", "c"}}},
+        {{}, "a\r\r\n\rb\n", 5, {{"a\r", "\rb"}}},
     };
     for (const auto& c : cases) {
         std::istringstream text(c.list ? c.list : "");
@@ -70,6 +74,52 @@ TEST(CliFileLoads, AReadErrorEndsTheListAndIsReported) {
     CliFileLoads ended({}, &whole, 5);
     while (ended.Next(load)) {}
     EXPECT_FALSE(ended.ListFailed());
+}
+
+TEST(CliFileLoads, ALookForAFileSeesEveryLoadAndLeavesTheLoadsWhole) {
+    test::TempDir dir;
+    std::string target = dir.Write("target.avi", "x");
+    std::string other = dir.Write("other.avi", "x");
+    struct stat wanted {};
+    ASSERT_EQ(::stat(target.c_str(), &wanted), 0);
+    // The same file under another spelling, after the first load.
+    std::string spelled = (dir.path() / "." / "target.avi").string();
+    const std::string text = other + "\n" + other + "\r\n\n" + spelled + "\r\n" + other;
+    const struct {
+        std::vector<std::string> named;
+        std::string list;
+        bool found;
+    } cases[] = {
+        {{other}, text, true},
+        {{target}, "", true},
+        {{other}, other + "\n" + other, false},
+        {{}, "", false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream list(c.list);
+        CliFileLoads loads(c.named, &list, 2);
+        EXPECT_EQ(loads.NamesFile(wanted), c.found) << c.list;
+        // The loads are what they would have been without the look.
+        std::istringstream again(c.list);
+        EXPECT_EQ(AllLoads(c.named, &again, 2), [&] {
+            Loads all;
+            std::vector<std::string> load;
+            while (loads.Next(load)) all.push_back(load);
+            return all;
+        }()) << c.list;
+        EXPECT_FALSE(loads.ListFailed());
+    }
+
+    // A list that fails while it is looked through fails the loads too.
+    std::istringstream broken("x\n");
+    broken.setstate(std::ios::badbit);
+    CliFileLoads failing({other}, &broken, 2);
+    EXPECT_FALSE(failing.NamesFile(wanted));
+    std::vector<std::string> load;
+    ASSERT_TRUE(failing.Next(load));
+    EXPECT_EQ(load, std::vector<std::string>{other});
+    EXPECT_FALSE(failing.Next(load));
+    EXPECT_TRUE(failing.ListFailed());
 }
 
 TEST(CliOptions, FilesFrom) {

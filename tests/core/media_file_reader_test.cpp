@@ -1,7 +1,9 @@
 #include "core/media_file_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,7 +64,7 @@ TEST(MediaFileReader, WindowLoadsForwardAndBackward) {
     Bytes c = r.At(1'999'000, 16);
     ASSERT_EQ(c.size(), 16u);
     EXPECT_EQ(c[0], NumberedAt(1'999'000));
-    EXPECT_EQ(r.WindowStart(), 1'999'000u + 16 - CMediaFileReader::kBackwardKeep);
+    EXPECT_EQ(r.WindowStart(), 1'999'000u + 16 - r.BackwardKeep());
 
     // A full-window request before the window must still land inside it.
     Bytes d = r.At(1'200'000, CMediaFileReader::kWindowSize);
@@ -79,6 +81,79 @@ TEST(MediaFileReader, WindowLoadsForwardAndBackward) {
     EXPECT_TRUE(r.At(100, CMediaFileReader::kWindowSize + 1).size() == CMediaFileReader::kWindowSize + 1);
     EXPECT_TRUE(r.At(2'000'000, CMediaFileReader::kWindowSize + 1).empty());
 }
+
+TEST(MediaFileReader, SmallBuffersBehaveAsTheLargeOnes) {
+    TempDir dir;
+    CMediaFileReader r(ReaderSizes{1024, 256});
+    ASSERT_TRUE(r.Open(dir.Write("f.bin", Numbered(20'000))));
+    EXPECT_EQ(r.HeadBytes(), 1024u);
+    EXPECT_EQ(r.WindowSize(), 256u);
+    EXPECT_EQ(r.BackwardKeep(), 224u);
+
+    // Across the head's end: served by the window, which starts at the request.
+    Bytes a = r.At(1000, 25);
+    ASSERT_EQ(a.size(), 25u);
+    EXPECT_EQ(a[24], NumberedAt(1024));
+    EXPECT_EQ(r.WindowStart(), 1000u);
+    EXPECT_EQ(r.At(5000, 256).size(), 256u);
+    EXPECT_TRUE(r.At(5000, 257).empty());
+    ASSERT_EQ(r.At(4000, 16).size(), 16u);
+    EXPECT_EQ(r.WindowStart(), 4000u + 16 - 224);
+
+    std::vector<uint8_t> buf(2000);
+    r.SetCursor(100);
+    EXPECT_EQ(r.Read(buf), 924u);  // up to the head's end
+    r.SetCursor(5000);
+    EXPECT_EQ(r.Read(buf), 0u);  // more than a window beyond the head
+
+    // Copies run across head and windows, and stop at the data's end.
+    std::vector<uint8_t> copy(19'000);
+    ASSERT_EQ(r.CopyAt(500, copy), 19'000u);
+    for (size_t i = 0; i < copy.size(); ++i) ASSERT_EQ(copy[i], NumberedAt(500 + i)) << i;
+    EXPECT_EQ(r.CopyAt(19'990, copy), 10u);
+    EXPECT_EQ(r.CopyAt(20'000, copy), 0u);
+    size_t pieces = 0;
+    EXPECT_EQ(r.ForEachPiece(1000, 600, [&pieces](Bytes p) { EXPECT_LE(p.size(), 256u); ++pieces; }), 600u);
+    EXPECT_EQ(pieces, 4u);  // 24 from the head, then 256, 256 and 64
+
+    // A memory reader copies from its block.
+    std::vector<uint8_t> block = Numbered(300);
+    CMediaFileReader m;
+    ASSERT_TRUE(m.AttachMemory(block, false));
+    EXPECT_EQ(m.CopyAt(290, copy), 10u);
+    EXPECT_EQ(copy[0], NumberedAt(290));
+
+    // Sizes below the least are raised to it.
+    CMediaFileReader tiny(ReaderSizes{1, 1});
+    EXPECT_EQ(tiny.WindowSize(), CMediaFileReader::kMinBufferSize);
+    EXPECT_EQ(tiny.HeadSize(), CMediaFileReader::kMinBufferSize);
+}
+
+#ifdef ZIMRA_CHECK_STALE_VIEWS
+void Touch(const uint8_t* p) {
+    volatile uint8_t v = *p;
+    (void)v;
+}
+
+TEST(MediaFileReaderDeathTest, StaleViewsAndBytesPastTheFileAreReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const std::string big = dir.Write("big.bin", Numbered(3 * 1024 * 1024));
+    const std::string small = dir.Write("small.bin", Numbered(100));
+    CMediaFileReader r;
+    ASSERT_TRUE(r.Open(big));
+    Bytes kept = r.At(2'000'000, 16);
+    ASSERT_EQ(kept.size(), 16u);
+    ASSERT_EQ(r.At(2'500'000, 16).size(), 16u);  // reloads the window under `kept`
+    EXPECT_DEATH(Touch(kept.data()), "use-after-free");
+
+    // The head buffer kept from the larger file holds nothing readable past
+    // the smaller file's bytes.
+    r.Close();
+    ASSERT_TRUE(r.Open(small));
+    EXPECT_DEATH(Touch(r.Head().data() + r.HeadBytes()), "use-after-poison");
+}
+#endif
 
 TEST(MediaFileReader, ReadLimits) {
     TempDir dir;
@@ -141,6 +216,7 @@ TEST(MediaFileReader, OpenFailuresKeepTheSystemReason) {
     CMediaFileReader missing;
     EXPECT_FALSE(missing.Open((dir.path() / "nothing-here").string()));
     EXPECT_EQ(missing.LastError(), ENOENT);
+    EXPECT_EQ(missing.LastErrorText(), "No such file or directory");
     CMediaFileReader folder;
     EXPECT_FALSE(folder.Open(dir.path().string()));
     EXPECT_EQ(folder.LastError(), EISDIR);
@@ -154,6 +230,49 @@ TEST(MediaFileReader, OpenFailuresKeepTheSystemReason) {
     CMediaFileReader twice;
     ASSERT_TRUE(twice.Open(dir.Write("ok.bin", Numbered(10))));
     EXPECT_FALSE(twice.Open(dir.Write("ok2.bin", Numbered(10))));
+}
+
+TEST(MediaFileReader, OnlyRegularFilesAreOpened) {
+    TempDir dir;
+    // A pipe with no writer would block a plain open for ever.
+    std::string fifo = (dir.path() / "pipe.avi").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A socket bound to a name in the folder.
+    std::string socketPath = (dir.path() / "sock.avi").string();
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+    socketPath.copy(addr.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // A link to a regular file is a regular file.
+    std::string target = dir.Write("real.bin", Numbered(10));
+    std::string link = (dir.path() / "link.bin").string();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+    const struct {
+        std::string path;
+        std::string reason;
+    } refused[] = {
+        {fifo, "Not a regular file: it is a named pipe (FIFO)."},
+        {socketPath, "Not a regular file: it is a socket."},
+        // An endless device and an empty one: neither is read.
+        {"/dev/zero", "Not a regular file: it is a character device."},
+        {"/dev/null", "Not a regular file: it is a character device."},
+        {dir.path().string(), "Is a directory"},
+    };
+    for (const auto& c : refused) {
+        CMediaFileReader r;
+        EXPECT_FALSE(r.Open(c.path)) << c.path;
+        EXPECT_EQ(r.LastErrorText(), c.reason) << c.path;
+        EXPECT_EQ(r.HeadBytes(), 0u) << c.path;
+        // The same reader opens a regular file afterwards.
+        r.Close();
+        EXPECT_TRUE(r.Open(link)) << c.path;
+        EXPECT_EQ(r.FileSize(), 10u);
+    }
+    ::close(sock);
 }
 
 TEST(MediaFileReader, RecognisesCdImageLayouts) {

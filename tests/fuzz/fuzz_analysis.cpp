@@ -1,5 +1,9 @@
 // Fuzz target: the whole analysis of one file, given as bytes. The bytes are
 // put into an in-memory file so that the analysis runs its real file path.
+// Built a second time with ZIMRA_FUZZ_SMALL_READER, the file reader gets a
+// head and a window of a few hundred bytes, so that small inputs take the
+// paths of large files: window reloads, chunks past the head, the search of
+// an MPEG file's end.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "session/analysis_driver.h"
+#include "core/media_file_reader.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
 #include "session/settings.h"
@@ -31,6 +36,9 @@ struct Harness {
         (void)codecs.LoadCodecDataFile(messages, dir ? std::string(dir) + "/" : std::string("./"));
         fd = ::memfd_create("zimra-fuzz", 0);
         path = "/proc/self/fd/" + std::to_string(fd);
+#ifdef ZIMRA_FUZZ_SMALL_READER
+        driver.SetReaderSizes(ReaderSizes{2048, CMediaFileReader::kMinBufferSize});
+#endif
     }
     RecordingSink sink;
     CResultFieldTable fields;

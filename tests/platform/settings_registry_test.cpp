@@ -1,12 +1,19 @@
 // The settings object kept in the registry file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "session/settings.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
 #include "platform/registry_test_util.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace zimra {
@@ -19,6 +26,17 @@ constexpr RegRoot HKCU = RegRoot::CurrentUser;
 constexpr std::string_view kKey = "Software\\Zimra Labs\\zimra\\v2.5 Settings";
 constexpr std::string_view kProgramDir = "/opt/zimra/";
 
+// Settings loaded from a registry folder, as one program holds them.
+struct LoadedSettings {
+    LoadedSettings(const std::filesystem::path& folder, MessageSink& messages)
+        : reg(folder, messages), store(SettingsProfileStore(reg)) {
+        s.LoadSettings(store, kProgramDir);
+    }
+    Registry reg;
+    RegistryProfileStore store;
+    CAppSettings s;
+};
+
 struct SettingsFile : ::testing::Test {
     TempDir dir;
     std::filesystem::path folder = dir.path() / "zimra";
@@ -27,6 +45,13 @@ struct SettingsFile : ::testing::Test {
     void Store(std::string_view name, RegValue value) {
         Registry reg(folder, messages);
         ASSERT_TRUE(reg.SetValue(HKCU, kKey, name, std::move(value)).ok());
+    }
+    // Every stored settings value, in order.
+    std::vector<RegNamedValue> StoredValues() {
+        Registry reg(folder, messages);
+        RegValueList list = reg.EnumValues(HKCU, kKey);
+        EXPECT_TRUE(list.ok());
+        return list.values;
     }
     std::optional<RegValue> Stored(std::string_view name) {
         Registry reg(folder, messages);
@@ -64,20 +89,17 @@ TEST_F(SettingsFile, AnEmptyRegistryGivesTheDefaults) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-TEST_F(SettingsFile, ASaveWritesEveryValueWithItsTypeInOrder) {
+TEST_F(SettingsFile, ASaveWithoutALoadWritesEveryValueWithItsTypeInOrder) {
     {
         Registry reg(folder, messages);
         RegistryProfileStore store = SettingsProfileStore(reg);
         CAppSettings s;
-        s.LoadSettings(store, kProgramDir);
         s.ExportMode = 3;
         s.ExportFile = "/home/u/out.txt";
         s.ExpertMode = 1;
-        ASSERT_TRUE(s.SaveSettings(true));
+        s.ExportNameOfFileForFormat = "/opt/zimra/ExportFormat.txt";
+        ASSERT_TRUE(s.SaveSettings(store, true));
     }
-    Registry reg(folder, messages);
-    RegValueList list = reg.EnumValues(HKCU, kKey);
-    ASSERT_TRUE(list.ok());
     const std::vector<RegNamedValue> expected = {
         {"ExportMode", RegValue::Dword(3)},
         {"ExportFormatSrc", RegValue::Dword(0)},
@@ -98,10 +120,75 @@ TEST_F(SettingsFile, ASaveWritesEveryValueWithItsTypeInOrder) {
         {"AppBuild", RegValue::Dword(67639552)},
         {"ExportEnabled", RegValue::Dword(0)},
     };
-    EXPECT_EQ(list.values, expected);
+    EXPECT_EQ(StoredValues(), expected);
     // The key is the one the console and desktop programs share.
+    Registry reg(folder, messages);
     RegKeyList company = reg.EnumKeys(HKCU, "Software\\Zimra Labs");
     EXPECT_EQ(company.names, std::vector<std::string>{"zimra"});
+}
+
+TEST_F(SettingsFile, ASaveAfterALoadWritesWhatChangedAndTheStamps) {
+    {
+        LoadedSettings program(folder, messages);
+        CAppSettings& s = program.s;
+        s.ExportMode = 3;
+        s.ExportFile = "/home/u/out.txt";
+        s.ExpertMode = 1;
+        ASSERT_TRUE(s.SaveSettings(true));
+        // Saved values are no longer changes: saving again adds nothing.
+        ASSERT_TRUE(s.SaveSettings(false));
+    }
+    const std::vector<RegNamedValue> expected = {
+        {"ExportMode", RegValue::Dword(3)},
+        {"ExpertMode", RegValue::Dword(1)},
+        {"ExportFile", RegValue::Sz("/home/u/out.txt")},
+        {"AppVersion", RegValue::Dword(151809)},
+        {"AppBuild", RegValue::Dword(67639552)},
+        {"ExportEnabled", RegValue::Dword(0)},
+    };
+    EXPECT_EQ(StoredValues(), expected);
+}
+
+TEST_F(SettingsFile, ASaveKeepsWhatAnotherProgramSavedMeanwhile) {
+    // Two programs over one registry folder, both started before either saves.
+    Store("ExportEnabled", RegValue::Dword(1));
+    Store("ExportPath", RegValue::Sz("/srv/old"));
+    LoadedSettings programA(folder, messages), programB(folder, messages);
+    CAppSettings& a = programA.s;
+    CAppSettings& b = programB.s;
+
+    // B changes the settings dialog's values and saves them.
+    b.ExpertMode = 1;
+    b.ExportPath = "/srv/new";
+    b.StaticLogo = 1;
+    ASSERT_TRUE(b.SaveSettings(false));
+    // A's export fails: it switches exporting off and saves that, then saves
+    // again at its end with one change of its own.
+    a.ExportEnabled = 0;
+    ASSERT_TRUE(a.SaveSettings(true));
+    a.FileMaskIndex = 2;
+    ASSERT_TRUE(a.SaveSettings(false));
+
+    LoadedSettings reloaded(folder, messages);
+    const CAppSettings& back = reloaded.s;
+    EXPECT_EQ(back.ExportEnabled, 0);
+    EXPECT_EQ(back.FileMaskIndex, 2);
+    EXPECT_EQ(back.ExpertMode, 1);
+    EXPECT_EQ(back.StaticLogo, 1);
+    EXPECT_EQ(back.ExportPath, "/srv/new");
+}
+
+TEST_F(SettingsFile, AFailedSaveKeepsItsChangesForTheNextSave) {
+    std::ofstream(dir.path() / "blocked") << "x";
+    LoadedSettings program(dir.path() / "blocked" / "zimra", messages);
+    CAppSettings& s = program.s;
+    s.ExpertMode = 1;
+    EXPECT_FALSE(s.SaveSettings(false));
+    Registry reg(folder, messages);
+    RegistryProfileStore store = SettingsProfileStore(reg);
+    // The change is still one: a save that can write stores it.
+    ASSERT_TRUE(s.SaveSettings(store, false));
+    EXPECT_EQ(Stored("ExpertMode"), RegValue::Dword(1));
 }
 
 TEST_F(SettingsFile, PreloadingIsOnUntilAVersionStampIsStored) {
@@ -227,10 +314,11 @@ TEST_F(SettingsFile, StoredTextsAreCutTo259Bytes) {
         EXPECT_EQ(s.ExportPath, c.loaded) << c.what;
         EXPECT_EQ(s.LastMediaFile, c.loaded) << c.what;
         EXPECT_EQ(s.ExportNameOfFileForFormat, c.loaded) << c.what;
-        // A text set in memory is written as it would be held.
-        s.ExportFile = c.stored;
+        // A text changed in memory is written as it would be held.
+        s.ExportFile = "q" + c.stored;
         ASSERT_TRUE(s.SaveSettings(false));
-        EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportFile").value, RegValue::Sz(c.loaded)) << c.what;
+        EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportFile").value, RegValue::Sz(CutSettingsText("q" + c.stored)))
+            << c.what;
     }
 }
 
@@ -292,6 +380,78 @@ TEST_F(SettingsFile, AFailedWriteMakesTheSaveFail) {
     s.LoadSettings(store, kProgramDir);
     EXPECT_FALSE(s.SaveSettings(false));
     EXPECT_FALSE(s.SaveWindowPlacement({1, 2, 3, 4, 1, 0}));
+}
+
+// The console program and a settings object of the test, as two programs
+// sharing the user's settings.
+class SettingsShared : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
+    }
+    std::filesystem::path Folder() const { return cli.config().path() / "zimra"; }
+    test::CliRunner cli;
+    TempDir dir;
+    RecordingMessages messages;
+};
+
+TEST_F(SettingsShared, ACommandLineSaveSurvivesALaterSaveOfAnotherProgram) {
+    LoadedSettings otherProgram(Folder(), messages);
+    CAppSettings& other = otherProgram.s;
+
+    test::CommandResult saved =
+        cli.Run({"--export-mode", "folder", "--export-path", "/srv/out", "--overwrite", "--save-settings"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    // The other program, started before, saves a change of its own.
+    other.ExpertMode = 1;
+    ASSERT_TRUE(other.SaveSettings(false));
+
+    LoadedSettings back(Folder(), messages);
+    const CAppSettings& s = back.s;
+    EXPECT_EQ(s.ExportMode, 2);
+    EXPECT_EQ(s.ExportPath, "/srv/out");
+    EXPECT_EQ(s.ExportOverwriteOk, 1);
+    EXPECT_EQ(s.ExpertMode, 1);
+}
+
+TEST_F(SettingsShared, AFailedExportKeepsWhatAnotherProgramSavedDuringTheRun) {
+    std::string media = dir.Write("a.png", "\x89PNG\r\n\x1a\n");
+    dir.Write("a.txt", "an earlier export");
+    const std::string list = (dir.path() / "list").string();
+    ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+
+    // The program loads its settings, then waits for its list.
+    test::CommandResult run;
+    std::thread program([&] {
+        run = test::RunCommand("timeout 120 env " +
+                               cli.Line({"--export-mode", "beside", "--no-overwrite", "--files-from", list}) +
+                               " </dev/null");
+    });
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 6000; ++tries) {
+        fd = ::open(list.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd >= 0) {
+        // Meanwhile another program saves its settings.
+        LoadedSettings otherProgram(Folder(), messages);
+        CAppSettings& other = otherProgram.s;
+        other.ExpertMode = 1;
+        other.ExportPath = "/srv/theirs";
+        EXPECT_TRUE(other.SaveSettings(false));
+        const std::string names = media + "\n";
+        EXPECT_EQ(::write(fd, names.data(), names.size()), static_cast<ssize_t>(names.size()));
+        ::close(fd);
+    }
+    program.join();
+    ASSERT_GE(fd, 0) << "the program never opened its list";
+    EXPECT_EQ(run.status, 4) << run.err;
+
+    LoadedSettings back(Folder(), messages);
+    const CAppSettings& s = back.s;
+    EXPECT_EQ(s.ExportEnabled, 0);
+    EXPECT_EQ(s.ExpertMode, 1);
+    EXPECT_EQ(s.ExportPath, "/srv/theirs");
 }
 
 TEST(WindowPlacementText, IsExactlySixIntegers) {

@@ -29,7 +29,7 @@ std::string Row(std::string_view c1, std::string_view c2, std::string_view c3) {
 std::string DataFileText() {
     return "[video codecs]\r\n" + Row("XVID", "XviD MPEG-4", "xvid.org") + Row("DX50", "DivX 5", "DivX, Inc.") +
            Row("DIV3", "DivX 3 low-motion", "DivX, Inc.") + Row("DIV4", "DivX 3 fast-motion", "DivX, Inc.") +
-           Row("_RGB", "Uncompressed RGB", "*Uncompressed") + Row("YUY2", "YUV 4:2:2 packed", "*Uncompressed") +
+           Row("_RGB", "Uncompressed RGB", "*Uncompressed") + Row("YUY2", "YUV 4:2:2 packed", "*Uncompressed") + Row("H264", "H.264 / MPEG-4 AVC", "ITU-T / ISO/IEC") +
            "[audio codecs]\r\n" + Row("0x0055", "WAVE_FORMAT_MPEGLAYER3", "") +
            Row("0x0050", "WAVE_FORMAT_MPEG", "MPEG Layer 1/2") + Row("0x2000", "AC3_SPDIF", "Dolby AC-3") +
            Row("0x00FF", "WAVE_FORMAT_RAW_AAC1", "") + "[vfw messages]\r\n" + "[guids]\r\n" + "[filename ext]\r\n" +
@@ -77,6 +77,17 @@ TEST_F(CodecNames, VideoCodecNameAndStatus) {
     }
 }
 
+TEST_F(CodecNames, H264InAMultiplexIsNamedByTheDataFile) {
+    f.state.container.nContainerType = kContainerMpeg;
+    f.state.container.nMpegType = 4;
+    FourCc(f.Video(kVideoMpeg).fourCC, "H264");
+    PresentationContext ctx = f.Context();
+    PresentVideoCodec(ctx);
+    EXPECT_EQ(f.BoxText(Box::CodecType), "H264");
+    EXPECT_EQ(f.BoxText(Box::CodecName), "H.264 / MPEG-4 AVC");
+    EXPECT_EQ(f.Field("VIDEO_CODEC_NAME"), "H.264 / MPEG-4 AVC");
+}
+
 TEST_F(CodecNames, UncompressedNeedsNoCodecEvenWithChecksOn) {
     test::FixedChainSearch search;
     f.chains = &search;
@@ -119,17 +130,28 @@ TEST_F(CodecNames, AudioCodecLineInAvi) {
     EXPECT_EQ(f.BoxText(Box::AudioCodecStatus), "(disabled in settings)");
 }
 
-// Outside AVI the format tag is not named.
+// A WAVE file names its format tag as an AVI file does; other containers
+// have no tag to name.
 TEST_F(CodecNames, AudioCodecLineOutsideAvi) {
-    f.state.container.nContainerType = kContainerWave;
-    MediaStream& s = f.AddAudio();
-    s.Audio[kAudioWav].wFormatTag = 0x55;
-    s.Audio[kAudioMp3].nSourceKind = kAudioMp3;
-    s.Audio[kAudioMp3].MP3_VER = 2;
-    s.Audio[kAudioMp3].MP3_LAYER = 4;
-    PresentationContext ctx = f.Context();
-    PresentAudioCodec(ctx, s, 0);
-    EXPECT_EQ(f.BoxText(Box::AudioCodec), " MPEG-1 Layer 3");
+    const struct { int container; const char* line; } cases[] = {
+        {kContainerWave, "0x0055(mpeglayer3) MPEG-1 Layer 3"},
+        {kContainerMpeg, " MPEG-1 Layer 3"},
+    };
+    for (const auto& c : cases) {
+        PresentationFixture p;
+        NoMessages messages;
+        ASSERT_TRUE(p.codecs.LoadFromText(DataFileText(), messages, "Zimra25.dat"));
+        p.state.container.nContainerType = c.container;
+        MediaStream& s = p.AddAudio();
+        s.Audio[kAudioWav].wFormatTag = 0x55;
+        s.Audio[kAudioMp3].nSourceKind = kAudioMp3;
+        s.Audio[kAudioMp3].MP3_VER = 2;
+        s.Audio[kAudioMp3].MP3_LAYER = 4;
+        PresentationContext ctx = p.Context();
+        PresentAudioCodec(ctx, s, 0);
+        EXPECT_EQ(p.BoxText(Box::AudioCodec), c.line) << c.container;
+        EXPECT_EQ(p.Field("AUDIO_CODEC"), c.line) << c.container;
+    }
 }
 
 }  // namespace

@@ -149,6 +149,31 @@ TEST(PresentVideo, BitRateAndQuality) {
              AddAudioAt(f, 224);
          },
          {{Box::BitRate, "~5776"}, {Box::QualityFactor, "0.557"}}, {{"VIDEO_BITRATE", "5776"}, {"VIDEO_QF", "0.557"}}},
+        {"variable rate measured from the multiplex's video packets, not from its ceiling",
+         [](auto& f) {
+             Mpeg(f, 40000, 720, 576);
+             f.Video(kVideoMpeg).dwBitrateAvg = -1;
+             f.state.container.nSysBitrate = 440'431;
+             f.state.container.qwVideoPayloadBytes = 3'750'000;
+             f.state.container.nEstPlayTimeMs = 6000;
+             AddAudioAt(f, 224);
+         },
+         {{Box::BitRate, "~5000"}}, {{"VIDEO_BITRATE", "5000"}}},
+        {"no stated rate in a multiplex: measured, without a mark",
+         [](auto& f) {
+             f.state.container.nSysBitrate = 410;
+             f.state.container.qwVideoPayloadBytes = 923'136;
+             f.state.container.nEstPlayTimeMs = 5000;
+         },
+         {{Box::BitRate, "1477"}}, {{"VIDEO_BITRATE", "1477"}}},
+        {"a stated rate is shown though the packets were measured",
+         [](auto& f) {
+             Mpeg(f, 40000, 352, 288);
+             f.Video(kVideoMpeg).dwBitrateAvg = 1150;
+             f.state.container.qwVideoPayloadBytes = 900'000;
+             f.state.container.nEstPlayTimeMs = 6000;
+         },
+         {{Box::BitRate, "1150"}}, {{"VIDEO_BITRATE", "1150"}}},
         {"variable rate estimated from the payload",
          [](auto& f) {
              Mpeg(f, 40000, 720, 576);
@@ -322,6 +347,24 @@ TEST(PresentVideoCodec, TypeTexts) {
         EXPECT_EQ(f.Field("VIDEO_CODEC_STATUS"), "n.a. (disabled in Zimra settings)") << c.what;
         EXPECT_EQ(f.sink.BoxBackground(Box::CodecStatus), yellow) << c.what;
     }
+}
+
+TEST(PresentVideoCodec, OtherVideoInAMultiplexIsNamedByItsCode) {
+    PresentationFixture f;
+    f.state.container.nContainerType = kContainerMpeg;
+    f.state.container.nMpegType = 4;
+    FourCc(f.Video(kVideoMpeg).fourCC, "H264");
+    PresentationContext ctx = f.Context();
+    PresentVideoCodec(ctx);
+    // Without a codec data file row the code names it too.
+    EXPECT_EQ(f.Field("VIDEO_CODEC_TYPE"), "H264");
+    EXPECT_EQ(f.Field("VIDEO_CODEC_NAME"), "H264");
+    EXPECT_EQ(f.BoxText(Box::CodecName), "H264");
+    // An MPEG-1/2 sequence found in the stream names it whatever the code.
+    f.Video(kVideoMpeg).nMpegVer = 3;
+    PresentVideoCodec(ctx);
+    EXPECT_EQ(f.Field("VIDEO_CODEC_TYPE"), "MPEG2_Video");
+    EXPECT_EQ(f.Field("VIDEO_CODEC_NAME"), "MPEG-2");
 }
 
 }  // namespace

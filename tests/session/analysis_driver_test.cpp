@@ -6,7 +6,10 @@
 
 #include "parsers/container/signatures.h"
 #include "support/analysis_harness.h"
+#include "support/audio_frames.h"
+#include "support/foreign_containers.h"
 #include "support/iso_image.h"
+#include "support/mpeg_writer.h"
 #include "support/temp_dir.h"
 
 namespace zimra {
@@ -40,6 +43,14 @@ TEST(AnalysisDriver, EmptyFile) {
     ASSERT_EQ(h.Texts(Pane::Render).size(), 1u);
 }
 
+// The two lines and the field of a kind that is named and not read.
+void ExpectNamedOnly(const AnalysisHarness& h, const char* type, const char* mime, const char* file) {
+    std::vector<std::string> expected = {std::string("File Type: ") + type, std::string("Mime Type: ") + mime};
+    EXPECT_EQ(h.Texts(Pane::Container), expected) << file;
+    EXPECT_EQ(h.Field("CONT_BASETYPE"), type) << file;
+    EXPECT_EQ(h.Field("CONT_AUDIO_STREAM_COUNT"), "0") << file;
+}
+
 TEST(AnalysisDriver, NamedOnlyKinds) {
     const struct { const char* name; std::string_view bytes; const char* type; const char* mime; } cases[] = {
         {"a.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv, "PNG image (.PNG)", "image/png"},
@@ -52,12 +63,40 @@ TEST(AnalysisDriver, NamedOnlyKinds) {
         TempDir dir;
         AnalysisHarness h;
         ASSERT_TRUE(h.Analyse(dir.Write(c.name, c.bytes)));
-        std::vector<std::string> expected = {std::string("File Type: ") + c.type, std::string("Mime Type: ") + c.mime};
-        EXPECT_EQ(h.Texts(Pane::Container), expected) << c.name;
-        EXPECT_EQ(h.Field("CONT_BASETYPE"), c.type);
-        EXPECT_EQ(h.Field("CONT_AUDIO_STREAM_COUNT"), "0");
+        ExpectNamedOnly(h, c.type, c.mime, c.name);
         EXPECT_EQ(h.Field("FILE_SIZE"), std::to_string(c.bytes.size()));
         for (const ReportLine& l : h.sink.Lines(Pane::Container)) EXPECT_EQ(l.tone, Tone::Normal);
+    }
+}
+
+TEST(AnalysisDriver, MultiplexesOfTheirOwnAreNotReadAsMpeg) {
+    // MPEG-2 video and MPEG audio as these containers carry them: whole
+    // headers and frames inside their packets and blocks.
+    test::VideoStreamSpec spec;
+    spec.extension = test::SequenceExtensionSpec{};
+    spec.gops = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
+    spec.pictures = std::vector<test::PictureCodingSpec>(3, test::PictureCodingSpec{});
+    const test::ByteVector video = test::VideoElementaryStream(spec);
+    const test::ByteVector audio = test::Repeated(test::MpegAudioFrame({}), 40);
+    const test::ByteVector pes =
+        test::Concat({test::PesPacket({0xE0}, video), test::PesPacket({0xC0}, audio)});
+    const struct { const char* name; test::ByteVector bytes; const char* type; const char* mime; } cases[] = {
+        {"a.ts", test::TransportStream(pes), "MPEG-2 Transport Stream (.TS/.M2TS)", "video/MP2T"},
+        {"a.m2ts", test::TransportStream(pes, 192), "MPEG-2 Transport Stream (.TS/.M2TS)", "video/MP2T"},
+        {"a.mkv", test::Concat({test::EbmlHeader("matroska"), video}), "Matroska media file (.MKV)", "video/x-matroska"},
+        {"b.mkv", test::Concat({test::EbmlHeader("matroska", true), audio}), "Matroska media file (.MKV)",
+         "video/x-matroska"},
+        {"a.webm", test::Concat({test::EbmlHeader("webm"), video}), "WebM media file (.WEBM)", "video/webm"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        AnalysisHarness h;
+        ASSERT_TRUE(h.Analyse(dir.Write(c.name, c.bytes)));
+        ExpectNamedOnly(h, c.type, c.mime, c.name);
+        const ContainerRecord& k = h.driver.State().container;
+        EXPECT_EQ(k.nMpegType, 0) << c.name;
+        EXPECT_EQ(k.nVideoCount + k.nAudioCount + k.nOtherCount, 0) << c.name;
+        EXPECT_EQ(h.Field("VIDEO_SIZE_X"), "") << c.name;
     }
 }
 
@@ -72,6 +111,20 @@ TEST(AnalysisDriver, UnopenableFileKeepsThePreviousReport) {
     EXPECT_EQ(h.messages.shown[0].text, "Unable to open file " + missing + ":\n\nNo such file or directory");
     EXPECT_EQ(h.Field("CONT_BASETYPE"), "PNG image (.PNG)");
     EXPECT_EQ(h.driver.State().bFileOpened, 0);
+}
+
+TEST(AnalysisDriver, APathTooLongKeepsItsReasonInTheMessage) {
+    TempDir dir;
+    AnalysisHarness h;
+    std::string path = dir.path().string();
+    while (path.size() < 5000) path += "/" + std::string(200, 'd');
+    path += "/clip.avi";
+    EXPECT_FALSE(h.Analyse(path));
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    const std::string& text = h.messages.shown[0].text;
+    EXPECT_LE(text.size(), kMaxMessageLength);
+    EXPECT_TRUE(text.starts_with("Unable to open file " + path.substr(0, 100))) << text;
+    EXPECT_TRUE(text.ends_with("/clip.avi:\n\nFile name too long")) << text;
 }
 
 TEST(AnalysisDriver, WaveFileIsNamedAndCountsOneStream) {

@@ -1,10 +1,14 @@
 // Every ffmpeg-made sample, cut at many points and with bytes changed at
-// random (fixed seed), goes through the whole analysis. Under the sanitizer
-// build a read past a buffer, an overflow or a hang fails the test.
+// random (fixed seed), goes through the whole analysis, with the file
+// reader's own buffers and with small ones (so that the samples take the
+// window reloads and the end searches of large files). Under the sanitizer
+// build a read past a buffer, a view used after a reload, an overflow or a
+// hang fails the test.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "core/number_format.h"
@@ -17,7 +21,7 @@ namespace {
 
 using test::FfmpegSample;
 
-class RobustnessSweep : public ::testing::TestWithParam<FfmpegSample> {
+class RobustnessSweep : public ::testing::TestWithParam<std::tuple<FfmpegSample, ReaderSizes>> {
 protected:
     static void SetUpTestSuite() { dir_ = std::make_unique<test::TempDir>(); }
     static void TearDownTestSuite() { dir_.reset(); }
@@ -36,13 +40,14 @@ std::unique_ptr<test::TempDir> RobustnessSweep::dir_;
 TEST_P(RobustnessSweep, CutAndDamagedFiles) {
     if (!test::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed for this test";
     std::string error;
-    std::string path = test::MakeFfmpegSample(GetParam(), dir_->path().string(), &error);
-    if (path.empty()) GTEST_SKIP() << "this ffmpeg cannot make " << GetParam().file << ": " << error;
+    const FfmpegSample& sample = std::get<0>(GetParam());
+    std::string path = test::MakeFfmpegSample(sample, dir_->path().string(), &error);
+    if (path.empty()) GTEST_SKIP() << "this ffmpeg cannot make " << sample.file << ": " << error;
     const std::vector<uint8_t> whole = test::ReadFileBytes(path);
     ASSERT_FALSE(whole.empty());
 
     // One harness for every variant: the per-file reset must leave nothing behind.
-    test::AnalysisHarness h;
+    test::AnalysisHarness h(std::get<1>(GetParam()));
     std::vector<size_t> cuts;
     for (size_t n = 0; n < whole.size() && n < 4096; n += 61) cuts.push_back(n);
     for (size_t k = 1; k < 48; ++k) cuts.push_back(whole.size() * k / 48);
@@ -65,14 +70,16 @@ TEST_P(RobustnessSweep, CutAndDamagedFiles) {
     }
 }
 
-std::string SampleName(const ::testing::TestParamInfo<FfmpegSample>& info) {
+std::string SampleName(const ::testing::TestParamInfo<std::tuple<FfmpegSample, ReaderSizes>>& info) {
     std::string name;
-    for (const char* p = info.param.file; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
+    for (const char* p = std::get<0>(info.param).file; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name + (std::get<1>(info.param).head == ReaderSizes{}.head ? "" : "_small_buffers");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RobustnessSweep,
-                         ::testing::ValuesIn(test::FfmpegSamples().begin(), test::FfmpegSamples().end()), SampleName);
+                         ::testing::Combine(::testing::ValuesIn(test::FfmpegSamples().begin(), test::FfmpegSamples().end()),
+                                            ::testing::Values(ReaderSizes{}, test::kSmallReader)),
+                         SampleName);
 
 }  // namespace
 }  // namespace zimra

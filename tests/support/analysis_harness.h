@@ -12,11 +12,15 @@
 #include "core/result_fields.h"
 #include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "support/reader_sizes.h"
 
 namespace zimra::test {
 
 struct AnalysisHarness {
-    AnalysisHarness() { settings.UseCodecInfo = 0; }
+    explicit AnalysisHarness(ReaderSizes sizes = {}) {
+        settings.UseCodecInfo = 0;
+        driver.SetReaderSizes(sizes);
+    }
 
     bool Analyse(const std::string& path) { return driver.AnalyseFile(path); }
     std::string Field(std::string_view name, int stream = 0) const { return std::string(fields.Get(name, stream)); }

@@ -260,15 +260,28 @@ ByteVec AdifHeader(const AdifParams& s) {
     w.Put(0, 4);  // element instance tag
     w.Put(static_cast<uint64_t>(s.objectType), 2);
     w.Put(static_cast<uint64_t>(s.rateIndex), 4);
-    w.Put(1, 4);  // front channel elements
-    w.Put(0, 4);  // side
-    w.Put(0, 4);  // back
-    w.Put(0, 2);  // lfe
-    w.Put(0, 3);  // associated data
-    w.Put(0, 4);  // coupling
-    w.Put(0, 3);  // no mixdowns
-    w.Put(1, 1);  // front element is a channel pair
-    w.Put(0, 4);
+    w.Put(s.front.size(), 4);
+    w.Put(s.side.size(), 4);
+    w.Put(s.back.size(), 4);
+    w.Put(static_cast<uint64_t>(s.lfe), 2);
+    w.Put(1, 3);  // associated data elements
+    w.Put(1, 4);  // coupling channel elements
+    if (s.mixdowns) {
+        w.Put(0x13, 5);  // mono mixdown present, element 3
+        w.Put(0x15, 5);  // stereo mixdown present, element 5
+        w.Put(0xD, 4);   // matrix mixdown present, index 2, pseudo surround
+    } else {
+        w.Put(0, 3);
+    }
+    int tag = 0;
+    for (const std::vector<bool>* elements : {&s.front, &s.side, &s.back})
+        for (bool pair : *elements) {
+            w.Put(pair ? 1 : 0, 1);
+            w.Put(static_cast<uint64_t>(tag++ & 15), 4);
+        }
+    for (int i = 0; i < s.lfe; ++i) w.Put(static_cast<uint64_t>(i), 4);
+    w.Put(0, 4);     // associated data element tag
+    w.Put(0x10, 5);  // an independently switched coupling element, tag 0
     w.Align();
     w.Put(0, 8);  // comment bytes
     ByteVec out = w.Take();

@@ -114,9 +114,15 @@ struct AdifParams {
     uint32_t bitrate = 128000;
     int objectType = 1;      // LC
     int rateIndex = 3;       // 48 kHz
+    // The channel elements of the program config element, each a channel
+    // pair (true) or a single channel (false), and the LFE elements.
+    std::vector<bool> front = {true};
+    std::vector<bool> side = {};
+    std::vector<bool> back = {};
+    int lfe = 0;
+    bool mixdowns = false;   // mono, stereo and matrix mixdown fields present
 };
-// "ADIF", the header, one program config element with one stereo pair, and
-// a few bytes of raw data.
+// "ADIF", the header, one program config element, and a few bytes of raw data.
 ByteVec AdifHeader(const AdifParams& params);
 
 }  // namespace zimra::test

@@ -18,12 +18,16 @@ Json JsonOutput(const CommandResult& result) {
     return j.value_or(Json{});
 }
 
+std::string CliRunner::Line(const std::vector<std::string>& args) const {
+    std::string line = "XDG_CONFIG_HOME=" + ShellQuote(config_.path().string()) + " " + ShellQuote(CliPath());
+    for (const std::string& a : args) line += " " + ShellQuote(a);
+    return line;
+}
+
 CommandResult CliRunner::Run(const std::vector<std::string>& args, const std::string& workDir) const {
     std::string line;
     if (!workDir.empty()) line += "cd " + ShellQuote(workDir) + " && ";
-    line += "XDG_CONFIG_HOME=" + ShellQuote(config_.path().string()) + " " + ShellQuote(CliPath());
-    for (const std::string& a : args) line += " " + ShellQuote(a);
-    return RunCommand(line + " </dev/null");
+    return RunCommand(line + Line(args) + " </dev/null");
 }
 
 }  // namespace zimra::test

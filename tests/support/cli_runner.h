@@ -21,6 +21,9 @@ class CliRunner {
 public:
     // Runs zimra-cli with the arguments, from `workDir` when given.
     CommandResult Run(const std::vector<std::string>& args, const std::string& workDir = "") const;
+    // The shell command that runs zimra-cli with the arguments and this
+    // runner's settings folder, for a test to add redirections to.
+    std::string Line(const std::vector<std::string>& args) const;
     const TempDir& config() const { return config_; }
 
 private:

@@ -46,11 +46,15 @@ bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; 
 bool HaveFfprobe() { return std::system("ffprobe -version >/dev/null 2>&1") == 0; }
 
 std::string MakeFfmpegSample(const FfmpegSample& s, const std::string& dir, std::string* error) {
-    std::string path = (std::filesystem::path(dir) / s.file).string();
+    return MakeWithFfmpeg(dir, s.file, std::string(s.inputs) + s.ffmpegArgs, error);
+}
+
+std::string MakeWithFfmpeg(const std::string& dir, const std::string& name, const std::string& options,
+                           std::string* error) {
+    std::string path = (std::filesystem::path(dir) / name).string();
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) > 0 && !ec) return path;
-    CommandResult made = RunCommand(std::string("ffmpeg -hide_banner -loglevel error -y ") + s.inputs +
-                                    s.ffmpegArgs + " " + ShellQuote(path));
+    CommandResult made = RunCommand("ffmpeg -hide_banner -loglevel error -y " + options + " " + ShellQuote(path));
     if (made.status != 0) {
         if (error) *error = made.err;
         std::filesystem::remove(path, ec);

@@ -30,4 +30,10 @@ bool HaveFfprobe();
 // path, or an empty text with `error` set when this ffmpeg cannot make it.
 std::string MakeFfmpegSample(const FfmpegSample& sample, const std::string& dir, std::string* error = nullptr);
 
+// Runs ffmpeg with `options` (inputs, codecs, format) to make `name` in `dir`,
+// once: an existing file is kept. Gives its path, or an empty text with
+// `error` set when ffmpeg fails.
+std::string MakeWithFfmpeg(const std::string& dir, const std::string& name, const std::string& options,
+                           std::string* error = nullptr);
+
 }  // namespace zimra::test

@@ -164,6 +164,7 @@ ByteVector SubstreamPayload(uint8_t substreamId, const ByteVector& data) {
 ByteVector ProgramStream(const MuxSpec& spec) {
     ByteVector out;
     std::vector<size_t> sent(spec.streams.size(), 0);
+    std::vector<uint64_t> packets(spec.streams.size(), 0);
     size_t next = 0;
     for (uint64_t pack = 0;; ++pack) {
         size_t chosen = spec.streams.size();
@@ -188,7 +189,8 @@ ByteVector ProgramStream(const MuxSpec& spec) {
         const bool noHeader = stream.streamId == 0xBF || (spec.mpeg2 && (stream.streamId == 0xBE || stream.streamId == 0xBC));
         size_t substreamHeader = 0;
         if (stream.substreamId) substreamHeader = *stream.substreamId >= 0xA0 && *stream.substreamId <= 0xAF ? 7 : 4;
-        size_t overhead = 6 + (noHeader ? 0 : (spec.mpeg2 ? 3 : 1)) + substreamHeader;
+        const bool stamped = stream.ptsStart && !noHeader;
+        size_t overhead = 6 + (noHeader ? 0 : (spec.mpeg2 ? 3 : 1)) + (stamped ? (spec.mpeg2 ? 5 : 4) : 0) + substreamHeader;
         size_t room = spec.packSize > bytes.size() + overhead ? spec.packSize - bytes.size() - overhead : 1;
         size_t n = std::min(room, stream.data.size() - sent[chosen]);
         // A padding packet needs room for its own header.
@@ -202,6 +204,8 @@ ByteVector ProgramStream(const MuxSpec& spec) {
         pes.streamId = stream.streamId;
         pes.mpeg2 = spec.mpeg2;
         pes.noHeader = noHeader;
+        if (stamped) pes.pts = *stream.ptsStart + packets[chosen] * stream.ptsStep;
+        ++packets[chosen];
         Extend(bytes, PesPacket(pes, chunk));
         if (spec.padPacks && bytes.size() + kMinPadding <= spec.packSize) {
             PesSpec pad;
@@ -494,6 +498,20 @@ ByteVector Vop(size_t bytes) {
 ByteVector Mpeg4Stream(const VolSpec& spec, int vops, size_t vopBytes) {
     ByteVector out = Concat({VisualObjectSequence(), VideoObjectLayer(spec)});
     for (int i = 0; i < vops; ++i) Extend(out, Vop(vopBytes));
+    return out;
+}
+
+ByteVector NalUnit(uint8_t header, size_t bytes, uint8_t profile) {
+    ByteVector out = {0, 0, 0, 1, header};
+    ByteVector body = Filler(bytes, header);
+    if ((header & 0x1F) == 7 && !body.empty()) body[0] = profile;
+    Extend(out, body);
+    return out;
+}
+
+ByteVector H264Stream(int pictures, size_t sliceBytes, uint8_t profile) {
+    ByteVector out = Concat({NalUnit(0x09, 1), NalUnit(0x67, 12, profile), NalUnit(0x68, 4), NalUnit(0x65, sliceBytes)});
+    for (int i = 1; i < pictures; ++i) Extend(out, Concat({NalUnit(0x09, 1), NalUnit(0x41, sliceBytes)}));
     return out;
 }
 

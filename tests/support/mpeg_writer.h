@@ -80,6 +80,9 @@ struct MuxStream {
     uint8_t streamId = 0xE0;
     std::optional<uint8_t> substreamId{};  // private stream 1
     ByteVector data{};
+    // Packet k of the stream carries the time stamp ptsStart + k * ptsStep.
+    std::optional<uint64_t> ptsStart{};
+    uint64_t ptsStep = 0;
 };
 
 struct MuxSpec {
@@ -194,5 +197,15 @@ ByteVector VisualObjectSequence();
 ByteVector Vop(size_t bytes);
 // Sequence and layer headers followed by `vops` VOPs of `vopBytes` bytes.
 ByteVector Mpeg4Stream(const VolSpec& spec, int vops, size_t vopBytes);
+
+// --- H.264 ---------------------------------------------------------------------
+
+// One network abstraction layer unit of the byte stream: a four-byte start
+// code, the unit header byte, then `bytes` filler bytes (for a sequence
+// parameter set: the profile byte first).
+ByteVector NalUnit(uint8_t header, size_t bytes, uint8_t profile = 100);
+// An access unit delimiter, sequence and picture parameter sets and an IDR
+// slice, then `pictures` - 1 pictures of one non-IDR slice each.
+ByteVector H264Stream(int pictures, size_t sliceBytes, uint8_t profile = 100);
 
 }  // namespace zimra::test

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
 #include <istream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zimra {
 
@@ -17,11 +20,20 @@ public:
     CliFileLoads(std::vector<std::string> named, std::istream* list, size_t loadSize);
 
     // Replaces `load` with the next files, at most the load size, in order;
-    // false (and `load` empty) when none are left. Empty list lines name no
-    // file and are passed over.
+    // false (and `load` empty) when none are left. Each list line names one
+    // file; a carriage return ending a line belongs to its line break, and
+    // empty lines name no file.
     bool Next(std::vector<std::string>& load);
     // The list stopped on a read error rather than at its end.
     bool ListFailed() const { return listFailed_; }
+    // The errno of that read error (0 when none was known).
+    int ListError() const { return listError_; }
+
+    // Before the first Next: whether any file of the run is `file` (same
+    // device and inode). Reads the whole list once; what is read is kept in
+    // an unnamed temporary file for the loads, so that a list from a pipe
+    // serves both. A list that fails here fails the loads the same way.
+    bool NamesFile(const struct stat& file);
 
 private:
     std::vector<std::string> named_;
@@ -29,6 +41,13 @@ private:
     size_t loadSize_;
     size_t nextNamed_ = 0;
     bool listFailed_ = false;
+    int listError_ = 0;
+    std::fstream spool_;
+    bool spoolFailed_ = false;  // the list failed while it was spooled
+    int spoolError_ = 0;
 };
+
+// A list line as the file name it gives (the line without a trailing CR).
+std::string ListLineName(std::string line);
 
 }  // namespace zimra

@@ -48,6 +48,18 @@ std::string_view FieldValue(const FileReport& r, std::string_view name) {
     return {};
 }
 
+// The bytes of a path in hexadecimal, two lower-case digits each.
+std::string HexBytes(std::string_view bytes) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+    }
+    return hex;
+}
+
 std::string ColorText(const Rgb& c) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
@@ -82,15 +94,45 @@ void WriteJsonConversion(JsonWriter& w, const FileReport& r) {
 
 }  // namespace
 
+std::string ConsoleText(std::string_view bytes) {
+    std::string text = DisplayText(bytes);
+    auto isControl = [&](size_t i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // A tab moves to the next column and no further; the tag lines use it.
+        if (c == '\t') return false;
+        if (c < 0x20 || c == 0x7F) return true;
+        // U+0080 to U+009F, the C1 controls, in UTF-8.
+        return c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    };
+    size_t i = 0;
+    while (i < text.size() && !isControl(i)) ++i;
+    if (i == text.size()) return text;
+    std::string out(text, 0, i);
+    for (; i < text.size(); ++i) {
+        if (!isControl(i)) {
+            out += text[i];
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char escape[8];
+        if (c == '\n') std::snprintf(escape, sizeof escape, "\\n");
+        else if (c == '\r') std::snprintf(escape, sizeof escape, "\\r");
+        else if (c == 0xC2) std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[++i]));
+        else std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        out += escape;
+    }
+    return out;
+}
+
 void WriteConsoleReport(std::ostream& out, const FileReport& r) {
     const RecordingSink& s = r.shown;
-    out << "== " << DisplayText(r.path) << "\n";
-    out << DisplayText(s.title) << "\n";
+    out << "== " << ConsoleText(r.path) << "\n";
+    out << ConsoleText(s.title) << "\n";
     for (int p = 0; p < kPaneCount; ++p) {
         const auto& lines = s.panes[static_cast<size_t>(p)];
         if (lines.empty()) continue;
         out << "\n" << kPaneTitles[static_cast<size_t>(p)] << ":\n";
-        for (const ReportLine& line : lines) out << ToneMark(line.tone) << ' ' << DisplayText(line.text) << "\n";
+        for (const ReportLine& line : lines) out << ToneMark(line.tone) << ' ' << ConsoleText(line.text) << "\n";
     }
     out << "\n";
     for (int b = 0; b < kBoxCount; ++b) {
@@ -98,13 +140,13 @@ void WriteConsoleReport(std::ostream& out, const FileReport& r) {
         if (b >= static_cast<int>(Box::Audio)) break;
         const std::string& text = s.boxes[static_cast<size_t>(b)];
         if (text.empty()) continue;
-        out << kBoxTitles[static_cast<size_t>(b)] << ": " << DisplayText(text) << "\n";
+        out << kBoxTitles[static_cast<size_t>(b)] << ": " << ConsoleText(text) << "\n";
     }
     for (size_t k = 0; k < r.audioStreams.size(); ++k) {
         const AudioStreamView& a = r.audioStreams[k];
-        out << "Audio " << (k + 1) << ": " << DisplayText(a.audio) << "\n";
-        if (!a.codec.empty()) out << "  Codec: " << DisplayText(a.codec) << "\n";
-        if (!a.status.empty()) out << "  Status: " << DisplayText(a.status) << "\n";
+        out << "Audio " << (k + 1) << ": " << ConsoleText(a.audio) << "\n";
+        if (!a.codec.empty()) out << "  Codec: " << ConsoleText(a.codec) << "\n";
+        if (!a.status.empty()) out << "  Status: " << ConsoleText(a.status) << "\n";
     }
     out << "Lamps:";
     for (int l = 0; l < kLampCount; ++l) {
@@ -125,6 +167,12 @@ void WriteJsonReport(JsonWriter& w, const FileReport& r) {
         w.BeginObject();
         w.Key("path");
         w.String(r.path);
+        // A name that is not UTF-8 reads as Windows-1252 in "path"; its exact
+        // bytes go beside it.
+        if (!IsValidUtf8(r.path)) {
+            w.Key("path_bytes");
+            w.String(HexBytes(r.path));
+        }
         w.Key("opened");
         w.Bool(r.opened);
         if (!r.opened) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/recording_sink.h"
@@ -28,8 +29,15 @@ struct FileReport {
     std::vector<AudioStreamView> audioStreams;         // presented streams, in order
 };
 
-// The report as a person reads it.
+// The report as a person reads it. Texts are shown as UTF-8 (Windows-1252
+// when they are not UTF-8) with their control characters escaped (ConsoleText).
 void WriteConsoleReport(std::ostream& out, const FileReport& report);
+// A text for the terminal: DisplayText with every control character written
+// as an escape, so that no byte from a file or a file name acts on the
+// terminal or breaks a line: \n and \r, \xHH for the other controls below
+// U+0020 and DEL, \u00HH for U+0080 to U+009F. A tab stays a tab (the tag
+// lines use it), and a backslash is shown as it is.
+std::string ConsoleText(std::string_view bytes);
 class JsonWriter;
 // One report as a JSON object (the console program writes an array of them).
 void WriteJsonReport(JsonWriter& w, const FileReport& report);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "session/export/export_engine.h"
+#include "session/export/file_identities.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
@@ -52,6 +54,22 @@ public:
     void CloseMainWindow() override { running = false; }
     bool running = false;
 };
+
+// The exit statuses (see --help).
+constexpr int kStatusUnopened = 1;
+constexpr int kStatusUsage = 2;
+constexpr int kStatusNoCodecData = 3;
+constexpr int kStatusExportFailed = 4;
+constexpr int kStatusSettingsNotSaved = 5;
+constexpr int kStatusOutputFailed = 6;
+
+// Whether standard output took everything written to it so far; when not,
+// `error` gets the errno of the failed write.
+bool OutputGood(int& error) {
+    if (std::cout) return true;
+    if (error == 0) error = errno ? errno : EIO;
+    return false;
+}
 
 // Writes one export text to standard output; false (errno set) when it fails.
 bool WriteToStdout(std::string_view text) {
@@ -90,12 +108,16 @@ FileReport CaptureOpened(const std::string& path, CAnalysisDriver& driver, const
 int main(int argc, char** argv) {
     CliOptions options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
-        std::cout << CliUsage();
-        return 0;
+        errno = 0;
+        std::cout << CliUsage() << std::flush;
+        int error = 0;
+        if (OutputGood(error)) return 0;
+        std::cerr << "zimra-cli: cannot write to standard output: " << std::strerror(error) << "\n";
+        return kStatusOutputFailed;
     }
     if (!options.error.empty()) {
         std::cerr << "zimra-cli: " << options.error << "\n" << CliUsage();
-        return 2;
+        return kStatusUsage;
     }
 
     KeepFreedMemoryForReuse();
@@ -115,26 +137,38 @@ int main(int argc, char** argv) {
 
     const CliExportOptions& exportOptions = options.exportOptions;
     ApplyExportOptions(exportOptions, settings);
+    bool settingsNotSaved = false;
     if (exportOptions.save) {
-        if (!settings.SaveSettings(false)) std::cerr << "zimra-cli: the settings could not be saved\n";
+        if (!settings.SaveSettings(false)) {
+            settingsNotSaved = true;
+            std::cerr << "zimra-cli: the settings could not be saved";
+            if (int e = savedStore.LastWriteError()) std::cerr << ": " << std::strerror(e);
+            std::cerr << "\n";
+        }
     } else {
         // The export values of this command line last for this run only, even
         // when a failed export saves the settings.
         for (std::string& name : ExportValueNames(exportOptions)) store.HoldBack(std::move(name));
     }
     const bool exporting = settings.ExportEnabled != 0;
-    if (options.files.empty() && options.filesFrom.empty()) return 0;
+    if (options.files.empty() && options.filesFrom.empty()) return settingsNotSaved ? kStatusSettingsNotSaved : 0;
 
     std::ifstream listFile;
     std::istream* list = nullptr;
     if (options.filesFrom == "-") {
         list = &std::cin;
     } else if (!options.filesFrom.empty()) {
-        listFile.open(options.filesFrom);
-        if (!listFile) {
-            std::cerr << "zimra-cli: cannot read the file list " << options.filesFrom << ": "
-                      << std::strerror(errno) << "\n";
-            return 1;
+        // A folder opens as a stream but cannot be read.
+        struct stat st;
+        int error = ::stat(options.filesFrom.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        if (error == 0) {
+            listFile.open(options.filesFrom);
+            if (!listFile) error = errno ? errno : EIO;
+        }
+        if (error != 0) {
+            std::cerr << "zimra-cli: cannot read the file list " << options.filesFrom << ": " << std::strerror(error)
+                      << "\n";
+            return kStatusUnopened;
         }
         list = &listFile;
     }
@@ -142,7 +176,7 @@ int main(int argc, char** argv) {
     CCodecDataFile codecs;
     if (!codecs.LoadCodecDataFile(messages, programDir)) {
         ShowCodecDataFileFatal(messages);
-        return 3;
+        return kStatusNoCodecData;
     }
 
     RecordingSink sink;
@@ -153,17 +187,29 @@ int main(int argc, char** argv) {
     if (exportOptions.toStdout) exporter.SetTextOutput(WriteToStdout, "(standard output)");
     driver.SetExporter(&exporter);
 
+    // The queue holds at most kMaxQueuedFiles; a longer list runs through it in
+    // successive loads, each file once and in the order named.
+    CliFileLoads loads(std::move(options.files), list, static_cast<size_t>(kMaxQueuedFiles));
+    // Appending never writes into a file of the run, also one of a later load:
+    // when the export file exists, every file of the run is looked at once.
+    FileIdentities laterFiles;
+    if (exporting && !exportOptions.toStdout && settings.ExportMode == kExportAppend) {
+        struct stat target;
+        if (!settings.ExportFile.empty() && ::stat(settings.ExportFile.c_str(), &target) == 0 &&
+            loads.NamesFile(target))
+            laterFiles.Add(target);
+    }
+    exporter.SetLaterFiles(&laterFiles);
+
     LoopHost host;
     CFileQueueController queue(driver, settings, host);
     const bool printReports = !exportOptions.toStdout;
     JsonWriter json(std::cout);
     if (options.json) json.BeginArray();
     int status = 0;
-    // The queue holds at most kMaxQueuedFiles; a longer list runs through it in
-    // successive loads, each file once and in the order named.
-    CliFileLoads loads(std::move(options.files), list, static_cast<size_t>(kMaxQueuedFiles));
+    int outputError = 0;
     std::vector<std::string> load;
-    while (loads.Next(load)) {
+    while (outputError == 0 && loads.Next(load)) {
         (void)queue.Load(load);
         // Every file of the load is analysed in turn, as a non-stop batch that
         // ends when the queue is done.
@@ -183,23 +229,40 @@ int main(int argc, char** argv) {
             if (opened) {
                 report = CaptureOpened(path, driver, sink, fields, options.target);
             } else {
-                status = 1;
+                status = kStatusUnopened;
                 report.path = path;
                 report.error = messages.count > before ? "File Open Failure" : "";
             }
             if (!printReports) continue;
+            errno = 0;
             if (options.json) WriteJsonReport(json, report);
             else if (opened) WriteConsoleReport(std::cout, report);
+            // A report that cannot be written ends the run.
+            if (!OutputGood(outputError)) break;
         }
     }
     if (loads.ListFailed()) {
-        std::cerr << "zimra-cli: the file list " << options.filesFrom << " could not be read to its end\n";
-        status = 1;
+        std::cerr << "zimra-cli: the file list " << options.filesFrom << " could not be read to its end";
+        if (loads.ListError() != 0) std::cerr << ": " << std::strerror(loads.ListError());
+        std::cerr << "\n";
+        status = kStatusUnopened;
     }
-    if (options.json) {
-        json.EndArray();
-        std::cout << "\n";
+    // With --export-stdout, standard output carries the exports, whose
+    // failures the export has told already.
+    if (outputError == 0 && printReports) {
+        errno = 0;
+        if (options.json) {
+            json.EndArray();
+            std::cout << "\n";
+        }
+        std::cout.flush();
+        (void)OutputGood(outputError);
     }
-    if (exporting && settings.ExportEnabled == 0 && status == 0) status = 4;
+    if (outputError != 0) {
+        std::cerr << "zimra-cli: cannot write to standard output: " << std::strerror(outputError) << "\n";
+        return kStatusOutputFailed;
+    }
+    if (exporting && settings.ExportEnabled == 0 && status == 0) status = kStatusExportFailed;
+    if (settingsNotSaved && status == 0) status = kStatusSettingsNotSaved;
     return status;
 }

@@ -91,9 +91,12 @@ std::string CliUsage() {
            "\n" +
            ExportOptionsUsage() +
            "\n"
-           "Exit status: 0 when every file was analysed, 1 when a file could not be\n"
-           "opened, 2 for a usage error, 3 when the codec data file cannot be loaded,\n"
-           "4 when an export failed (exporting is then switched off).\n";
+           "Exit status: 0 when every file was analysed, 1 when a file (or the file\n"
+           "list) could not be opened or read, 2 for a usage error, 3 when the codec\n"
+           "data file cannot be loaded, 4 when an export failed (exporting is then\n"
+           "switched off), 5 when --save-settings could not save the settings, 6 when\n"
+           "the report could not be written to standard output (this one whatever\n"
+           "else happened; otherwise 1 comes before 4, and 4 before 5).\n";
 }
 
 }  // namespace zimra

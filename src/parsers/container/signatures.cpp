@@ -13,12 +13,13 @@ uint64_t Id3v2TagSize(std::span<const uint8_t> head) {
 
 const SignatureRow* MatchSignature(std::span<const uint8_t> head) {
     for (const SignatureRow& row : kSignatureRows) {
-        if (row.length <= 0) continue;
+        if (row.length <= 0 && !row.probe) continue;
         size_t offset = static_cast<size_t>(row.offset), length = static_cast<size_t>(row.length);
         if (offset + length > head.size()) continue;
         bool match = true;
         for (size_t i = 0; i < length && match; ++i)
             match = row.pattern[i] == '?' || static_cast<uint8_t>(row.pattern[i]) == head[offset + i];
+        if (match && row.probe) match = row.probe(head);
         if (match) return &row;
     }
     return nullptr;

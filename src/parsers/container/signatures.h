@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "parsers/container/container_probes.h"
+
 namespace zimra {
 
 class CMediaFileReader;
@@ -14,6 +16,7 @@ class CMediaFileReader;
 enum ContainerType : int {
     kContainerUnknown = 0, kContainerEmpty = 1, kContainerAvi = 2, kContainerWave = 3, kContainerCdxa = 5,
     kContainerAc3 = 10, kContainerDts = 11, kContainerAacAdts = 12, kContainerAacAdif = 13, kContainerMpeg = 16,
+    kContainerMatroska = 42, kContainerMpegTs = 44, kContainerWebm = 45,
 };
 
 struct SignatureRow {
@@ -23,13 +26,16 @@ struct SignatureRow {
     std::string_view description;
     std::string_view mimeType;
     int typeId;
+    // For kinds that no fixed bytes tell: a test of the head that must also
+    // accept it (a row with a test and no pattern is decided by the test).
+    bool (*probe)(std::span<const uint8_t> head) = nullptr;
 };
 
 using namespace std::string_view_literals;
 
 // Tested in this order; the first match wins, and a type id is named by the
 // first row that carries it.
-inline constexpr std::array<SignatureRow, 54> kSignatureRows = {{
+inline constexpr std::array<SignatureRow, 56> kSignatureRows = {{
     {"RIFF????AVI ", 0, 12, "AVI(.AVI)", "video/x-msvideo", 2},
     {"RIFF????WAVE", 0, 12, "WAVE(.WAV)", "audio/wav", 3},
     {"RIFF????RMID", 0, 12, "RIFF wrapped MIDI", "audio/midi", 4},
@@ -77,9 +83,11 @@ inline constexpr std::array<SignatureRow, 54> kSignatureRows = {{
     {"ftypmp41", 4, 8, "MP4 v1 (.MP4)[ISO 14496-1:2001]", "video/mp4", 40},
     {"ftypmp42", 4, 8, "MP4 v2 (.MP4)[ISO 14496-14:2002/3]", "video/mp4", 40},
     {"ftypisom", 4, 8, "ISO MP4 (.MP4)(3ivx/Nero/QT etc.)", "video/mp4", 40},
-    {"matroska", 8, 8, "Matroska media file (.MKV)", "video/x-matroska", 42},
+    {"\x1A\x45\xDF\xA3", 0, 4, "Matroska media file (.MKV)", "video/x-matroska", 42, IsMatroskaDocument},
     {"W?u6", 4, 4, "iTunes audiobook ??", "n.a.", 41},
     {"ADIF", 0, 4, "Elementary AAC Audio, ADIF hdr", "n.a.", 13},
+    {"\x1A\x45\xDF\xA3", 0, 4, "WebM media file (.WEBM)", "video/webm", 45, IsWebmDocument},
+    {"", 0, 0, "MPEG-2 Transport Stream (.TS/.M2TS)", "video/MP2T", 44, IsTransportStream},
     {"", 0, 0, "Elementary AAC Audio, ADTS hdrs", "n.a.", 12},
     {"", 0, 0, "Elementary AC3 Audio", "n.a.", 10},
     {"", 0, 0, "Elementary DTS Audio", "n.a.", 11},

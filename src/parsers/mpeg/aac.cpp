@@ -15,7 +15,6 @@ constexpr int kMpegProgramStream = 4;
 constexpr size_t kAdifIdBytes = 4;
 // A frame counts only when a whole header could stand behind it.
 constexpr size_t kAdtsEndMargin = 8;
-constexpr int kAdtsMpeg2Reserved = 3;  // profile 3 is reserved in MPEG-2 AAC
 
 constexpr int kVersionMpeg2 = 3, kVersionMpeg4 = 5;  // version name indices
 
@@ -34,6 +33,25 @@ int MulDivToInt(uint64_t a, uint64_t b, uint64_t c) {
     __extension__ using U128 = unsigned __int128;
     U128 v = U128(a) * b / c;
     return v > U128(INT_MAX) ? INT_MAX : static_cast<int>(v);
+}
+
+// The channels of a program config element, read from its element counts
+// on: one per single channel element, two per channel pair, one per LFE
+// element (ISO/IEC 14496-3 program_config_element). 0 when the element is
+// cut short.
+int ProgramConfigChannels(BitReader& r) {
+    uint32_t front = r.bits(4), side = r.bits(4), back = r.bits(4);
+    uint32_t lfe = r.bits(2);
+    r.skipBits(3 + 4);  // associated data and coupling channel element counts
+    if (r.flag()) r.skipBits(4);      // mono mixdown element
+    if (r.flag()) r.skipBits(4);      // stereo mixdown element
+    if (r.flag()) r.skipBits(2 + 1);  // matrix mixdown index, pseudo surround
+    int channels = static_cast<int>(lfe);
+    for (uint32_t i = 0; i < front + side + back; ++i) {
+        channels += r.flag() ? 2 : 1;  // is_cpe
+        r.skipBits(4);                 // element tag
+    }
+    return r.ok() ? channels : 0;
 }
 
 }  // namespace
@@ -80,6 +98,7 @@ void ParseAdif(Bytes header, AudioSummary& record) {
     if (!r.ok()) return;
     record.Profile = kAacProfileNames[objectType];
     record.nSampleFreq = kAacSampleRates[rateIndex];
+    record.Channels = ProgramConfigChannels(r);
 }
 
 bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64_t fileSize) {
@@ -111,8 +130,7 @@ bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64
                 // The stream is described by its counted frames only.
                 record.nSampleFreq = h.sampleRate;
                 record.MP3_VER = h.id == 1 ? kVersionMpeg2 : kVersionMpeg4;
-                record.Profile = h.id == 1 && h.profile == kAdtsMpeg2Reserved
-                    ? std::string_view{} : kAacProfileNames[static_cast<size_t>(h.profile)];
+                record.Profile = kAacProfileNames[static_cast<size_t>(h.profile)];
                 record.Channels = AdtsChannels(h.channelConfig);
                 p = end;
                 continue;

@@ -44,8 +44,8 @@ bool ReadAdtsHeader(Bytes data, size_t pos, AdtsHeader& header);
 int AdtsChannels(int channelConfig);
 
 // Reads an ADIF header (the bytes after the "ADIF" identifier) into the
-// record: bit rate, profile and sampling rate of the first program config
-// element, as far as the bytes reach.
+// record: bit rate, and the profile, sampling rate and channel count of the
+// first program config element, as far as the bytes reach.
 void ParseAdif(Bytes header, AudioSummary& record);
 
 }  // namespace zimra

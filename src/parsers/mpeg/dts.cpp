@@ -1,4 +1,4 @@
-// DTS scanner: one core header describes the stream.
+// DTS scanners: one core header describes the stream.
 #include "parsers/mpeg/dts.h"
 
 #include "core/byte_search.h"
@@ -20,9 +20,9 @@ constexpr std::array<int, 32> kDtsBitrates = {
 // The smallest core frame (FSIZE 95) and the fewest blocks (NBLKS 5) the
 // format allows; a header found away from the start must respect them.
 constexpr int kDtsMinFrameBytes = 96;
+constexpr int kDtsMinBlocks = 6;
 // The core sync word, kDtsCoreSync in file order.
 constexpr BytePattern<4> kDtsSync{{0x7F, 0xFE, 0x80, 0x01}, {0xFF, 0xFF, 0xFF, 0xFF}};
-constexpr int kDtsMinBlocks = 6;
 
 bool Plausible(const DtsCoreHeader& h) {
     return h.frameBytes >= kDtsMinFrameBytes && h.blocks >= kDtsMinBlocks && h.sampleRate > 0;
@@ -59,13 +59,16 @@ bool ReadDtsCoreHeader(Bytes data, size_t pos, DtsCoreHeader& h) {
 bool ScanDts(Bytes data, AudioSummary& record) {
     record.Clear();
     DtsCoreHeader h;
-    // A stream that starts with a core frame is taken on its sync word.
-    if (ReadDtsCoreHeader(data, 0, h)) {
-        Fill(h, record);
-        return true;
-    }
-    // Otherwise (a substream whose first packet starts inside a frame) the
-    // first core header that the next frame's sync word confirms.
+    if (!ReadDtsCoreHeader(data, 0, h)) return false;
+    Fill(h, record);
+    return true;
+}
+
+bool ScanDtsSubstream(Bytes data, AudioSummary& record) {
+    if (ScanDts(data, record)) return true;
+    // The first packet of a substream may begin inside a frame: the first
+    // core header that the next frame's sync word confirms.
+    DtsCoreHeader h;
     for (size_t p = FindPattern<kDtsSync>(data, 1); p != kByteNotFound && p + kDtsHeaderBytes <= data.size();
          p = FindPattern<kDtsSync>(data, p + 1)) {
         if (!ReadDtsCoreHeader(data, p, h) || !Plausible(h)) continue;

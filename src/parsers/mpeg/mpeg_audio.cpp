@@ -58,6 +58,17 @@ constexpr int kLockFrames = 3;
 constexpr int kMinGoodFrames = 5;
 constexpr int kGoodRatioNum = 224, kGoodRatioDen = 256;
 
+// Mean bit rate in kb/s, to the nearest, of `frames` frames of `samples`
+// samples at `rate` Hz that take `bytes` bytes; 0 when a figure is missing.
+int MeanBitrateKbps(uint64_t bytes, uint64_t frames, int samples, int rate) {
+    if (bytes == 0 || frames == 0 || samples <= 0 || rate <= 0) return 0;
+    // Both products stay far below 2^64: bytes and frames are 32-bit counts.
+    uint64_t bits = bytes * 8 * static_cast<uint64_t>(rate);
+    uint64_t perKbps = frames * static_cast<uint64_t>(samples) * 1000;
+    uint64_t kbps = (bits + perKbps / 2) / perKbps;
+    return kbps > INT32_MAX ? INT32_MAX : static_cast<int>(kbps);
+}
+
 bool EqualsIgnoreCase(Bytes data, size_t pos, std::string_view text) {
     if (pos > data.size() || data.size() - pos < text.size()) return false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -181,8 +192,10 @@ VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h)
         v.frames = v.bytes = 0;
         return v;
     }
-    // A LAME tag follows the Xing fields; its first bytes name the encoder.
-    if (EqualsExact(frame, r.pos(), "LAME")) CopyEncoderText(frame, r.pos(), v.encoder);
+    // A LAME tag follows the fields of a Xing header; its first bytes name
+    // the encoder. (The tag behind an Info header is not read.)
+    if (v.kind == VbrHeaderKind::kXing && EqualsExact(frame, r.pos(), "LAME"))
+        CopyEncoderText(frame, r.pos(), v.encoder);
     return v;
 }
 
@@ -191,6 +204,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     record.Clear();
     int prevBitrate = -1, prevRate = -1, prevLayer = -1, prevVersion = -1;
     int changes = 0, good = 0, bad = 0;
+    uint64_t goodBytes = 0;        // bytes of the counted frames
     size_t runStart = 0;           // first frame of the current run
     MpegAudioHeader runFirst;      // its header
     int lockedSamples = 0;         // samples per frame of the locked run
@@ -201,8 +215,12 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     auto lost = [&] {
         if (searching) return;
         searching = true;
-        if (good >= kLockFrames) ++bad;
-        else good = 0;
+        if (good >= kLockFrames) {
+            ++bad;
+        } else {
+            good = 0;
+            goodBytes = 0;
+        }
     };
 
     size_t p = 0;
@@ -248,6 +266,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
             runFirst = h;
         }
         size_t end = p + static_cast<size_t>(h.frameBytes);
+        goodBytes += static_cast<uint64_t>(h.frameBytes);
         record.SetFrameBound(static_cast<size_t>(good), static_cast<uint32_t>(end));
         if (good == kLockFrames) {
             record.MP3_VER = h.version;
@@ -262,8 +281,9 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     }
 
     bool tagged = false;
+    VbrHeader vbr;
     if (good >= kLockFrames) {
-        VbrHeader vbr = ReadVbrHeader(data, runStart, runFirst);
+        vbr = ReadVbrHeader(data, runStart, runFirst);
         // An Info header is the same header written into a constant-rate stream.
         tagged = vbr.kind == VbrHeaderKind::kXing || vbr.kind == VbrHeaderKind::kVbri;
         std::memcpy(record.szVbrTag, vbr.encoder, kVbrTagSize);
@@ -276,8 +296,16 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     // The frame period of the locked stream, not of a stray header met later.
     if (record.nSampleFreq > 0)
         record.dwFramePeriod = static_cast<int>(int64_t(lockedSamples) * 1'000'000 / record.nSampleFreq);
-    // One frame's rate is not a variable stream's rate.
-    if (record.BITRATE_TYPE == 2 && good > 0) record.nBitrate1 = 0;
+    // One frame's rate is not a variable stream's rate: its mean is, as the
+    // encoder's header counts the stream (frames and bytes), or else as the
+    // counted frames give it.
+    if (record.BITRATE_TYPE == 2 && good > 0) {
+        int mean = 0;
+        if (tagged) mean = MeanBitrateKbps(vbr.bytes, vbr.frames, lockedSamples, record.nSampleFreq);
+        if (mean == 0)
+            mean = MeanBitrateKbps(goodBytes, static_cast<uint64_t>(good), lockedSamples, record.nSampleFreq);
+        record.nBitrate1 = mean;
+    }
 
     if (good >= kMinGoodFrames && int64_t(good) * kGoodRatioDen / (int64_t(good) + bad) >= kGoodRatioNum) {
         record.nGoodSamples = good;

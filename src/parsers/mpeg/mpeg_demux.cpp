@@ -1,12 +1,14 @@
 #include "parsers/mpeg/mpeg_demux.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
 #include "core/media_file_reader.h"
 #include "parsers/container/signatures.h"
 #include "parsers/mpeg/audio_scanners.h"
+#include "parsers/mpeg/h264_video.h"
 #include "parsers/mpeg/mpeg4_video.h"
 #include "parsers/mpeg/mpeg_file_end.h"
 #include "parsers/mpeg/mpeg_packets.h"
@@ -29,6 +31,17 @@ constexpr int64_t kNothingMore = -5;
 // start code, drop everything gathered so far.
 constexpr size_t kLossGap = 4096;
 
+// 90 kHz clock ticks in a millisecond.
+constexpr int64_t kTicksPerMs = 90;
+// Where the play times from the clock references and from the video time
+// stamps differ by more than this, the stamps tell the play time.
+constexpr int64_t kClockDisagreementMs = 1000;
+// Video stamps in sending order go back by less than this (pictures sent
+// before the ones shown ahead of them) and forward by less than the second
+// limit; a larger step is a break in the stamps.
+constexpr int64_t kStampStepBackLimit = 90'000;
+constexpr int64_t kStampStepForwardLimit = 10 * 90'000;
+
 constexpr uint8_t kReservedSkipCodes[] = {0xB0, 0xB1, 0xB6};
 
 bool IsAudioStreamId(int id) { return id >= kFirstAudioStream && id <= kLastAudioStream; }
@@ -39,6 +52,22 @@ void AppendPayload(StreamBuffer& buffer, Bytes packet, size_t offset, size_t len
     if (offset >= packet.size()) return;
     buffer.Append(packet.subspan(offset, std::min(length, packet.size() - offset)));
 }
+
+// The presentation time stamps of the video packets of the scanned data.
+struct VideoStamps {
+    int64_t lowest = -1;
+    int64_t highest = -1;
+    int64_t previous = -1;
+    bool broken = false;  // the stamps jump: they do not measure one stretch of time
+
+    void Add(int64_t pts) {
+        if (previous >= 0 && (pts < previous - kStampStepBackLimit || pts > previous + kStampStepForwardLimit))
+            broken = true;
+        previous = pts;
+        if (lowest < 0 || pts < lowest) lowest = pts;
+        highest = std::max(highest, pts);
+    }
+};
 
 class MpegDemux {
 public:
@@ -59,6 +88,9 @@ private:
     void ResetStreams();
     void TestStreamAudio(MediaStream& stream);
     void ScanElementaryAudio();
+    void DropPacketFindings();
+    void MeasureVideoPayload();
+    void FollowVideoStamps(const FileEndFacts& end);
     int64_t DataSize() const {
         return std::max<int64_t>(reader_.DataLength(), static_cast<int64_t>(reader_.HeadBytes()));
     }
@@ -71,7 +103,12 @@ private:
     bool bVideoEs_ = false;
     bool packSeen_ = false;
     bool mpeg2Pack_ = false;  // the last pack read was MPEG-2
+    bool elementaryVideo_ = false;  // the video walker took the data for an elementary stream
     int64_t llFirstScr_ = -1;
+    VideoStamps stamps_;
+    size_t scanStart_ = 0;    // where the data the gathered streams come from begins
+    size_t scanEnd_ = 0;      // and where the scan ended
+    uint64_t videoPayload_ = 0;  // video payload bytes inside the scanned data
 };
 
 void MpegDemux::Analyse() {
@@ -84,9 +121,15 @@ void MpegDemux::Analyse() {
     if (bVideoEs_ && c_.nMpegType == kMpegNone) {
         // An elementary video file; its user data was collected by the scan.
         VideoHeaderContext ctx{video_.summary[kVideoMpeg], videoCtx_.nFirstGopSec, nullptr};
-        if (WalkVideo(head, ctx, video_.mpeg2)) {
+        StartCodeIndex codes(head);
+        bool video = WalkVideo(codes, ctx, video_.mpeg2);
+        // Large pictures can fill the whole first buffer after one sequence
+        // header and one group of pictures.
+        if (!video && reader_.DataLength() > static_cast<int64_t>(head.size())) video = OpensVideoSequence(codes);
+        if (video) {
             c_.nMpegType = kMpegElementaryVideo;
             c_.nVideoCount = 1;
+            elementaryVideo_ = true;
         }
         videoCtx_.nFirstGopSec = ctx.nFirstGopSec;
     } else if (!video_.data.empty()) {
@@ -96,19 +139,72 @@ void MpegDemux::Analyse() {
         (void)WalkVideo(codes, ctx, video_.mpeg2);
         videoCtx_.nFirstGopSec = ctx.nFirstGopSec;
         ScanMpeg4(codes, video_.mpeg4);
+        VideoSummary& mpeg = video_.summary[kVideoMpeg];
+        if (mpeg.nMpegVer == 0 && !video_.mpeg4.bPresent && IsH264Stream(codes))
+            std::copy_n(kH264FourCc.begin(), kH264FourCc.size(), mpeg.fourCC);
     }
 
-    if (c_.nMpegType == kMpegSystem || c_.nMpegType == kMpegProgram) {
+    const bool multiplex = c_.nMpegType == kMpegSystem || c_.nMpegType == kMpegProgram;
+    if (multiplex) {
         for (auto& slot : state_.slots) {
             if (!slot) continue;
             TestStreamAudio(*slot);
             if (c_.nMpegType == kMpegProgram && slot->nSubstreamId != 0) c_.bDvdVob = 1;
         }
+        MeasureVideoPayload();
     } else {
         ScanElementaryAudio();
+        if (c_.nMpegType == kMpegElementaryVideo || c_.nMpegType == kMpegElementaryAudio) DropPacketFindings();
     }
 
-    ScanFileEnd(reader_, llFirstScr_, videoCtx_.nFirstGopSec, c_, video_.summary[kVideoMpeg]);
+    FileEndFacts end = ScanFileEnd(reader_, llFirstScr_, videoCtx_.nFirstGopSec, c_, video_.summary[kVideoMpeg]);
+    if (multiplex) FollowVideoStamps(end);
+}
+
+// What the packet scan found inside an elementary stream are start code
+// look-alikes in its own data, not streams of a multiplex.
+void MpegDemux::DropPacketFindings() {
+    const bool audio = c_.nMpegType == kMpegElementaryAudio;
+    for (size_t i = audio ? 1 : 0; i < state_.slots.size(); ++i) state_.streams.Release(state_.slots[i]);
+    video_.data.Clear();
+    if (!elementaryVideo_) c_.nUserDataLen = 0;  // nor is video user data found in an audio file
+    c_.nVideoCount = elementaryVideo_ ? 1 : 0;
+    c_.nAudioCount = audio ? 1 : 0;
+    c_.nOtherCount = 0;
+    c_.bSysVbr = 0;
+}
+
+// The video payload of the whole data, from its share of the part scanned.
+void MpegDemux::MeasureVideoPayload() {
+    if (videoPayload_ == 0 || scanEnd_ <= scanStart_) return;
+    if (scanStart_ == 0 && reader_.DataLength() <= static_cast<int64_t>(reader_.HeadBytes())) {
+        c_.qwVideoPayloadBytes = videoPayload_;  // every packet was read
+        return;
+    }
+    const double scanned = static_cast<double>(scanEnd_ - scanStart_);
+    c_.qwVideoPayloadBytes =
+        static_cast<uint64_t>(static_cast<double>(videoPayload_) * static_cast<double>(DataSize()) / scanned);
+}
+
+// A multiplex whose clock references advance at another pace than its
+// pictures (some muxers step the clock by the multiplex rate, whatever the
+// data rate): where the two play times differ by more than a second, the
+// span of the video time stamps tells the play time.
+void MpegDemux::FollowVideoStamps(const FileEndFacts& end) {
+    if (stamps_.broken || stamps_.lowest < 0) return;
+    int64_t highest = stamps_.highest;
+    if (end.searched) {
+        // The stamps and the clock must both reach the end of the data, and
+        // the last stamps must not have started again below the first.
+        if (!end.packTaken || end.lastVideoPts < stamps_.lowest) return;
+        highest = std::max(highest, end.lastVideoPts);
+    } else if (reader_.DataLength() > static_cast<int64_t>(reader_.HeadBytes())) {
+        return;  // neither reaches the end
+    }
+    // The last picture is shown for one frame period after its stamp.
+    int64_t ms = (highest - stamps_.lowest) / kTicksPerMs + video_.summary[kVideoMpeg].dwFramePeriod / 1000;
+    if (ms <= 0 || ms > std::numeric_limits<int>::max()) return;
+    if (std::llabs(ms - c_.nEstPlayTimeMs) > kClockDisagreementMs) c_.nEstPlayTimeMs = static_cast<int>(ms);
 }
 
 void MpegDemux::ScanStartCodes(Bytes data) {
@@ -117,6 +213,7 @@ void MpegDemux::ScanStartCodes(Bytes data) {
     bool started = false;
     int64_t previousStatus = 0;
     size_t previousGap = 0;
+    scanEnd_ = data.size();
     for (;;) {
         if (status >= 0) {
             // A packet read whole ends a run of losses.
@@ -131,6 +228,7 @@ void MpegDemux::ScanStartCodes(Bytes data) {
                 size_t gap = q - p;
                 if (gap > kLossGap && previousStatus == kBadPacket && previousGap > kLossGap) {
                     ResetStreams();
+                    scanStart_ = q;
                     previousStatus = 0;
                     previousGap = 0;
                 } else {
@@ -141,6 +239,7 @@ void MpegDemux::ScanStartCodes(Bytes data) {
             p = q;
             started = true;
         } else {
+            if (status == kProgramEnd) scanEnd_ = p;
             break;
         }
         status = DispatchStartCode(data, p);
@@ -208,6 +307,7 @@ int64_t MpegDemux::Pack(Bytes at, size_t p) {
     } else if (pack.scr < llFirstScr_) {
         llFirstScr_ = pack.scr;
         c_.nEstPlayTimeMs = 0;
+        stamps_ = VideoStamps{};  // the pictures' time restarts with the clock
     } else {
         // The clock time so far, scaled up by the file size over the bytes read.
         double bytesRead = static_cast<double>(p + pack.length);
@@ -229,6 +329,8 @@ int64_t MpegDemux::VideoPacket(Bytes at) {
     if (fit == HeaderFit::Short) return kNothingMore;
     if (fit == HeaderFit::Bad) return kBadPacket;
     c_.nVideoCount = 1;
+    if (payload.pts >= 0) stamps_.Add(payload.pts);
+    if (payload.offset < at.size()) videoPayload_ += std::min(payload.length, at.size() - payload.offset);
     AppendPayload(video_.data, at, payload.offset, payload.length);
     return static_cast<int64_t>(payload.packetLength);
 }
@@ -269,6 +371,8 @@ MediaStream* MpegDemux::StreamSlot(const SlotChoice& choice, int streamId) {
 void MpegDemux::ResetStreams() {
     for (auto& slot : state_.slots) state_.streams.Release(slot);
     video_.data.Clear();
+    videoPayload_ = 0;
+    stamps_ = VideoStamps{};
     c_.nMpegType = kMpegNone;
     c_.nAudioCount = c_.nVideoCount = c_.nOtherCount = 0;
     // The multiplex is recognised afresh from the next pack.
@@ -280,7 +384,7 @@ void MpegDemux::TestStreamAudio(MediaStream& stream) {
     const Bytes d = stream.data.view();
     bool recognised = ScanMpegAudio(d, stream.Audio[kAudioMp3]);
     recognised |= ScanAc3(d, stream.Audio[kAudioAc3]);
-    recognised |= ScanDts(d, stream.Audio[kAudioDts]);
+    recognised |= ScanDtsSubstream(d, stream.Audio[kAudioDts]);
     recognised |= ScanAac(d, stream.Audio[kAudioAac], c_, DataSize());
     if ((recognised || IsLpcmSubstream(stream.nSubstreamId)) && !IsAudioStreamId(stream.nStreamId)) {
         c_.nAudioCount++;

@@ -15,6 +15,16 @@ bool Bit(uint8_t b, int n) { return (b >> n) & 1; }
 // A 33-bit PTS or DTS in its five bytes: three marker bits, each bit 0.
 bool TimestampMarkersSet(Bytes t) { return Bit(t[0], 0) && Bit(t[2], 0) && Bit(t[4], 0); }
 
+// The 33-bit value of a PTS or DTS field; -1 when its bytes are not all in
+// the data or a marker bit is clear.
+int64_t TimestampValue(Bytes at, size_t offset) {
+    if (offset > at.size() || at.size() - offset < kTimestampBytes) return -1;
+    Bytes t = at.subspan(offset, kTimestampBytes);
+    if (!TimestampMarkersSet(t)) return -1;
+    return int64_t{(t[0] >> 1) & 7} << 30 | int64_t{t[1]} << 22 | int64_t{t[2] >> 1} << 15 | int64_t{t[3]} << 7 |
+           int64_t{t[4] >> 1};
+}
+
 bool EscrMarkersSet(Bytes e) {
     BitReader r(e);
     r.skipBits(2 + 3);  // reserved, ESCR_base[32..30]
@@ -84,7 +94,7 @@ HeaderFit ParsePackHeader(Bytes at, PackHeader& pack) {
     }
     if ((b4 & 0xC0) == 0x40) {
         if (at.size() < kMpeg2PackBytes) return HeaderFit::Short;
-        if (!Bit(b4, 2) || !Bit(at[6], 2) || !Bit(at[8], 2) || !Bit(at[9], 0) || (at[12] & 3) != 3)
+        if (b4 == 0 || !Bit(at[6], 2) || !Bit(at[8], 2) || !Bit(at[9], 0) || (at[12] & 3) != 3)
             return HeaderFit::Bad;
         pack.mpeg2 = true;
         pack.length = kMpeg2PackBytes + (at[13] & 7);
@@ -164,6 +174,7 @@ HeaderFit LocatePayload(Bytes at, bool mpeg2Multiplex, bool verifyOptionalFields
         payload.mpeg2 = true;
         payload.offset = kMpeg2PesHeaderBytes + headerData;
         payload.length = declared >= headerData + 3 ? declared - headerData - 3 : 0;
+        if ((at[7] >> 6) >= 2 && headerData >= kTimestampBytes) payload.pts = TimestampValue(at, kMpeg2PesHeaderBytes);
         if (verifyOptionalFields) {
             if (at.size() < payload.offset) return HeaderFit::Short;
             if (!OptionalFieldsValid(at.subspan(kMpeg2PesHeaderBytes, headerData), at[7])) return HeaderFit::Bad;
@@ -176,6 +187,7 @@ HeaderFit LocatePayload(Bytes at, bool mpeg2Multiplex, bool verifyOptionalFields
     if (f & 0x20) {  // PTS: four more bytes, markers in the second and fourth
         if (at.size() < i + 4) return HeaderFit::Short;
         if (!Bit(at[i + 1], 0) || !Bit(at[i + 3], 0)) return HeaderFit::Bad;
+        payload.pts = TimestampValue(at, i - 1);
         i += 4;
     }
     if (f & 0x10) {  // DTS: five bytes with three markers

@@ -64,6 +64,7 @@ struct PacketPayload {
     size_t offset = 0;        // payload start, from the packet start
     size_t length = 0;        // payload bytes the header declares (0 when it declares fewer than none)
     bool mpeg2 = false;       // the header is MPEG-2 style
+    int64_t pts = -1;         // presentation time stamp, 90 kHz units; -1 when the header has none
 };
 
 // Stream ids whose packets carry no header fields before their data: private
@@ -71,9 +72,11 @@ struct PacketPayload {
 // ECM, EMM, directory, DSM-CC and H.222.1 type E streams.
 bool PacketHasNoHeader(uint8_t streamId, bool mpeg2Multiplex);
 
-// Finds the payload of the packet whose start code begins `at`. With
-// `verifyOptionalFields`, an MPEG-2 style header also has the marker bits of
-// its PTS, DTS, ESCR, ES rate and additional copy information checked.
+// Finds the payload of the packet whose start code begins `at`, and its
+// presentation time stamp when the header carries one whose marker bits are
+// set. With `verifyOptionalFields`, an MPEG-2 style header also has the
+// marker bits of its PTS, DTS, ESCR, ES rate and additional copy information
+// checked.
 HeaderFit LocatePayload(Bytes at, bool mpeg2Multiplex, bool verifyOptionalFields, PacketPayload& payload);
 
 // Which slot a packet's stream goes to.

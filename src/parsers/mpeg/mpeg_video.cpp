@@ -166,6 +166,13 @@ size_t WalkSequence(StartCodeIndex& codes, size_t pos, PictureStats& s) {
     return pos;
 }
 
+// picture_coding_type of the picture header at `pos`: I, P or B.
+bool IsCodedPicture(Bytes data, size_t pos) {
+    if (data.size() - pos < kPictureHeaderBytes) return false;
+    int type = (data[pos + 5] >> 3) & 0x07;
+    return type >= 1 && type <= 3;
+}
+
 }  // namespace
 
 GopTime GopTimeSeconds(Bytes gop) {
@@ -256,6 +263,29 @@ bool WalkVideo(StartCodeIndex& codes, VideoHeaderContext& ctx, Mpeg2Flags& flags
         pos = codes.Find(pos + step);
     }
     return sum > 2;
+}
+
+bool OpensVideoSequence(StartCodeIndex& codes) {
+    const Bytes data = codes.data();
+    for (size_t pos = codes.Find(0); pos != kNoStartCode; pos = NextStartCode(codes, pos)) {
+        if (!IsCode(data, pos, kSequenceHeaderCode)) continue;
+        VideoSummary scratch;
+        VideoHeaderContext ctx{scratch};
+        VideoHeaderResult r = ParseSequenceHeader(data.subspan(pos), ctx);
+        if (r.status != 1) continue;
+        // The next start code must stand right behind the header, after
+        // nothing but zero stuffing.
+        size_t end = pos + r.consumed;
+        size_t next = codes.Find(end);
+        if (next == kNoStartCode ||
+            !std::all_of(data.begin() + static_cast<std::ptrdiff_t>(end), data.begin() + static_cast<std::ptrdiff_t>(next),
+                         [](uint8_t b) { return b == 0; }))
+            continue;
+        next = SkipExtensionsAndUserData(codes, next);
+        if (IsCode(data, next, kGroupStartCode) && GopTimeSeconds(data.subspan(next)).valid) return true;
+        if (IsCode(data, next, kPictureStartCode) && IsCodedPicture(data, next)) return true;
+    }
+    return false;
 }
 
 bool WalkVideo(Bytes data, VideoHeaderContext& ctx, Mpeg2Flags& flags) {

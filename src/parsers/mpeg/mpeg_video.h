@@ -34,6 +34,7 @@ inline constexpr size_t kSequenceHeaderBytes = 12;
 inline constexpr size_t kQuantMatrixBytes = 64;
 inline constexpr size_t kSequenceExtensionBytes = 10;
 inline constexpr size_t kGroupHeaderBytes = 8;
+inline constexpr size_t kPictureHeaderBytes = 6;  // through picture_coding_type
 inline constexpr size_t kPictureCodingExtensionBytes = 9;
 inline constexpr size_t kCompositeDisplayBytes = 2;  // extra bytes when composite_display_flag is set
 
@@ -115,6 +116,12 @@ size_t CollectUserData(Bytes at, ContainerRecord& container);
 bool WalkVideo(Bytes data, VideoHeaderContext& ctx, Mpeg2Flags& flags);
 // The same over a buffer whose start codes are already indexed.
 bool WalkVideo(StartCodeIndex& codes, VideoHeaderContext& ctx, Mpeg2Flags& flags);
+
+// True when a well-formed sequence header is followed at once (past its
+// extensions and user data) by a group of pictures or a coded picture: the
+// start of a video stream, even where its pictures are too large for the
+// buffer to hold more headers.
+bool OpensVideoSequence(StartCodeIndex& codes);
 
 // The structure walk and its summary on their own (WalkVideo runs both).
 PictureStats CountPictures(Bytes data);

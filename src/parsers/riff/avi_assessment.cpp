@@ -70,11 +70,10 @@ int AudioAlignment(const MediaStream& stream) {
     const int kind = PrimaryAudioKind(stream);
     if (kind <= 0 || kind >= kAudioSourceCount || stream.runs.runs.empty()) return kAlignmentNotAssessed;
     const AudioSummary& p = stream.Audio[static_cast<size_t>(kind)];
-    // Only the frames the boundary table records can be compared; a source
-    // without counted frames (PCM through the WAVE or AVI format) has no
-    // frames to split.
+    // Only the frames the boundary table records can be compared; runs past
+    // them (all runs, for a source without counted frames such as PCM) are
+    // taken as aligned.
     const size_t n = std::min(static_cast<size_t>(std::max(p.nGoodSamples, 0)), kMaxFrameBounds - 1);
-    if (n == 0) return kAlignmentNotAssessed;
     size_t i = 0;
     for (const ChunkRun& run : stream.runs.runs) {
         const uint32_t o = run.dwBufOffset;
@@ -115,17 +114,14 @@ InterleaveFinding InterleaveLine(const VideoStream& video, const MediaStream& au
     }
 
     std::string preloadText;
-    const int kind = PrimaryAudioKind(audio);
-    // A preload is measured in counted frames; a source without them has none to count.
-    if (audioFirst && kind > 0 && kind < kAudioSourceCount && audio.Audio[static_cast<size_t>(kind)].nGoodSamples > 0) {
+    if (audioFirst) {
+        // The play time of the audio before the first video chunk. A span
+        // that cannot be measured in counted frames shows its status, and
+        // the field still gets the figure.
         AudioSpan span = AudioSpanMs(audio, 0, ar[0].dwBytes);
-        if (span.status != 0) {
-            preloadText = Format("E%d/%3.0f", span.status, span.ms);
-        } else {
-            f.preloadMs = static_cast<int>(span.ms + 0.5);
-            f.bPreload = true;
-            preloadText = Format(", preload=%d", f.preloadMs);
-        }
+        f.preloadMs = static_cast<int>(span.ms + 0.5);
+        f.bPreload = true;
+        preloadText = span.status != 0 ? Format("E%d/%3.0f", span.status, span.ms) : Format(", preload=%d", f.preloadMs);
     }
 
     if (!timeText.empty() || !preloadText.empty()) f.line = "Interleave: " + timeText + preloadText;
@@ -147,7 +143,7 @@ void AssessAvi(MediaRecords& state, Report& report) {
     avi.nInterleaveSplit = AudioAlignment(*a);
 
     InterleaveFinding f = InterleaveLine(*state.video, *a, c.bAudioFirst != 0);
-    if (!f.line.empty()) report.AddLine(Pane::Container, f.line);
+    report.AddLine(Pane::Container, f.line);  // an empty line too
     if (f.bTime) report.fields.FormatField("CONT_INTERLEAVE_TIME", 0, "%u", f.timeMs);
     if (f.bPreload) report.fields.FormatField("CONT_INTERLEAVE_PRELOAD", 0, "%d", f.preloadMs);
 

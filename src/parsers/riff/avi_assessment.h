@@ -33,7 +33,7 @@ struct InterleaveFinding {
     std::string line;          // "Interleave: ..." or empty
     bool bTime = false;        // an interleave time was measured
     uint32_t timeMs = 0;
-    bool bPreload = false;     // a preload was measured
+    bool bPreload = false;     // a preload was assessed (the audio came first)
     int preloadMs = 0;
 };
 // The interleave of `audio` with the video; `audioFirst` when the movie data

@@ -59,12 +59,13 @@ void FillWaveSummary(const WaveFormat& f, AudioSummary& a) {
 CAviChunkParser::CAviChunkParser(CMediaFileReader& reader, MediaRecords& state, Report& report)
     : reader_(reader), state_(state), report_(report) {}
 
-Bytes CAviChunkParser::ChunkData(const RiffLeaf& leaf, size_t maxBytes) const {
+Bytes CAviChunkParser::ChunkData(const RiffLeaf& leaf, size_t maxBytes) {
     uint64_t start = leaf.position + 8;
     int64_t length = reader_.DataLength();
     if (length <= 0 || start >= static_cast<uint64_t>(length)) return {};
     uint64_t n = std::min<uint64_t>({leaf.size, maxBytes, static_cast<uint64_t>(length) - start});
-    return reader_.At(start, static_cast<size_t>(n), true);
+    chunkBytes_.resize(static_cast<size_t>(n));
+    return Bytes(chunkBytes_.data(), reader_.CopyAt(start, chunkBytes_));
 }
 
 void CAviChunkParser::ParseAviChunk(const RiffLeaf& leaf) {
@@ -99,9 +100,9 @@ void CAviChunkParser::ParseAviChunk(const RiffLeaf& leaf) {
     } else if (MovieData(leaf)) {
         // gathered
     } else if (path.find(kInfoMark) != std::string_view::npos) {
-        AddTagLine(report_, leaf.id, ChunkText(ChunkData(leaf, kMaxTagTextBytes)));
+        AddTagLine(report_, leaf.id, ReadChunkText(reader_, leaf.position + 8, leaf.size));
     } else if (path == kIsftPath) {
-        AddTagLine(report_, "ISFT", ChunkText(ChunkData(leaf, kMaxTagTextBytes)));
+        AddTagLine(report_, "ISFT", ReadChunkText(reader_, leaf.position + 8, leaf.size));
     } else if (path.size() >= kJunkSuffix.size() &&
                EqualsIgnoreCase(path.substr(path.size() - kJunkSuffix.size()), kJunkSuffix)) {
         AddJunkLines(report_, ChunkData(leaf, kJunkBytesNeeded), junkLines_);
@@ -123,6 +124,8 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
             std::copy(h.fccHandler.begin(), h.fccHandler.end(), v.fourCC);
             v.dwFrameCount = h.dwLength;
             v.dwFramePeriod = h.dwRate ? Clamp32(uint64_t{h.dwScale} * 1'000'000 / h.dwRate) : 0;
+            v.dwRate = h.dwRate;
+            v.dwScale = h.dwScale;
             v.dwRunTime = Clamp32(uint64_t{v.dwFramePeriod} * v.dwFrameCount / 1000);
             state_.bLastStrhRecorded = 1;
             target = kGatherVideo;
@@ -260,16 +263,7 @@ void CAviChunkParser::GatherChunk(int k, const RiffLeaf& leaf) {
     const uint32_t offset = static_cast<uint32_t>(buffer->size());
     const uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(leaf.size, buffer->room()));
     const uint64_t start = leaf.position + 8;
-    const int64_t length = reader_.DataLength();
-    uint32_t got = 0;
-    // The reader serves at most one window outside its head at a time.
-    while (got < wanted && length > 0 && start + got < static_cast<uint64_t>(length)) {
-        uint64_t available = static_cast<uint64_t>(length) - (start + got);
-        size_t piece = static_cast<size_t>(std::min<uint64_t>({wanted - got, available, CMediaFileReader::kWindowSize}));
-        Bytes b = reader_.At(start + got, piece, true);
-        if (b.empty()) break;
-        got += static_cast<uint32_t>(buffer->Append(b));
-    }
+    reader_.ForEachPiece(start, wanted, [buffer](Bytes piece) { buffer->Append(piece); });
     RecordChunk(k, *runs, start, offset, wanted);
 }
 

@@ -52,8 +52,9 @@ private:
     bool MovieData(const RiffLeaf& leaf);
     void GatherChunk(int k, const RiffLeaf& leaf);
     void RecordChunk(int k, ChunkRunList& runs, uint64_t filePos, uint32_t bufOffset, uint32_t bytes);
-    // The chunk's data, at most `maxBytes` of it and only what the file holds.
-    Bytes ChunkData(const RiffLeaf& leaf, size_t maxBytes) const;
+    // The chunk's data, at most `maxBytes` of it and only what the file
+    // holds, copied: valid until the next call.
+    Bytes ChunkData(const RiffLeaf& leaf, size_t maxBytes);
 
     CMediaFileReader& reader_;
     MediaRecords& state_;
@@ -67,6 +68,7 @@ private:
     // What each stream header in file order was gathered as (an index above, or -1).
     std::vector<int> streamTargets_;
     std::vector<SuperIndexEntry> indexEntries_;
+    std::vector<uint8_t> chunkBytes_;  // what ChunkData gave last
 };
 
 }  // namespace zimra

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/media_file_reader.h"
 #include "core/text_encoding.h"
 
 namespace zimra {
@@ -12,10 +13,25 @@ bool IsJunkTextCharacter(uint8_t c) {
            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string_view ChunkText(Bytes data) {
-    const char* p = reinterpret_cast<const char*>(data.data());
-    size_t n = std::find(data.begin(), data.end(), uint8_t{0}) - data.begin();
-    return std::string_view(p, n);
+std::string ReadChunkText(CMediaFileReader& reader, uint64_t dataPos, uint64_t size) {
+    uint64_t left = size;
+    std::string text;
+    // A window at a time, so that a long chunk of padding after a short
+    // text is not read to its end.
+    while (left > 0) {
+        const size_t old = text.size();
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, reader.WindowSize()));
+        text.resize(old + piece);
+        const size_t got = reader.CopyAt(dataPos + old, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()) + old, piece));
+        text.resize(old + got);
+        if (size_t zero = text.find('\0', old); zero != std::string::npos) {
+            text.resize(zero);
+            break;
+        }
+        if (got < piece) break;
+        left -= got;
+    }
+    return text;
 }
 
 void AddTagLine(Report& report, std::string_view id, std::string_view text) {

@@ -13,6 +13,8 @@
 
 namespace zimra {
 
+class CMediaFileReader;
+
 // Each search in a JUNK chunk looks at most this far from where it starts.
 inline constexpr size_t kJunkSearchWindow = 8192;
 // A file shows at most this many JUNK texts.
@@ -20,16 +22,16 @@ inline constexpr int kMaxJunkLines = 5;
 // The bytes one JUNK chunk can ever need: one window per line, plus the
 // search that finds the limit reached.
 inline constexpr size_t kJunkBytesNeeded = kJunkSearchWindow * (kMaxJunkLines + 1);
-// The longest INFO text read from a chunk.
-inline constexpr size_t kMaxTagTextBytes = 4096;
 // A run of this many differing text characters marks readable text.
 inline constexpr int kTextRunMinimum = 6;
 
 // The blank, "(", ")", ".", "_", digits and ASCII letters.
 bool IsJunkTextCharacter(uint8_t c);
 
-// The chunk's text: its bytes up to the first zero byte.
-std::string_view ChunkText(Bytes data);
+// The text of a chunk whose data starts at `dataPos` and holds `size` bytes:
+// its bytes up to the first zero byte, whole, read through the reader and
+// never beyond the chunk or the data.
+std::string ReadChunkText(CMediaFileReader& reader, uint64_t dataPos, uint64_t size);
 
 // Adds "[id]\ttext" to the tag pane; both are shown as UTF-8 when valid,
 // otherwise read as Windows-1252.

@@ -60,7 +60,9 @@ private:
     bool WalkChunk(uint64_t position, const std::string& listPath, uint64_t listEnd, int depth, bool inMovie) {
         Bytes h = Header(position, kChunkHeaderBytes, inMovie);
         if (h.empty()) return true;
-        const std::string_view id = Chars(h, 0);
+        // Copied: what follows reads on, and a read may reload the window the
+        // header lies in.
+        const std::string id(Chars(h, 0));
         const uint32_t size = LoadU32le(h, 4);
 
         if (++visits_ > kMaxChunkVisits) return Stop(position, size, id, listPath);
@@ -75,12 +77,13 @@ private:
             return true;
         }
 
-        // A list needs room for its form type, and a sane depth.
-        if (size < 4 || depth >= kMaxListDepth) return Stop(position, size, id, listPath);
+        // A list too short to hold its form type holds no chunks.
+        if (size < 4) return true;
+        if (depth >= kMaxListDepth) return Stop(position, size, id, listPath);
         Bytes lh = Header(position, kListHeaderBytes, inMovie);
         if (lh.empty()) return true;
-        const std::string_view form = Chars(lh, 8);
-        const std::string path = Cut(listPath + "/" + std::string(id) + ":" + std::string(form));
+        const std::string form(Chars(lh, 8));
+        const std::string path = Cut(listPath + "/" + id + ":" + form);
         bool movie = inMovie;
         if (form == "movi") {
             result_.moviSize = size;
@@ -96,8 +99,10 @@ private:
         while (child + kChunkHeaderBytes <= stopAt) {
             Bytes ch = Header(child, kChunkHeaderBytes, movie);
             if (ch.empty()) return true;
+            // Taken before the child is walked, which reads on.
+            const uint32_t childSize = LoadU32le(ch, 4);
             if (!WalkChunk(child, path, childLimit, depth + 1, movie)) return false;
-            child += kChunkHeaderBytes + Padded(LoadU32le(ch, 4));
+            child += kChunkHeaderBytes + Padded(childSize);
         }
         return true;
     }

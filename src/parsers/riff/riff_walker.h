@@ -33,6 +33,7 @@ inline constexpr int kMaxTrailingChunks = 65'536;
 struct RiffLeaf {
     uint64_t position = 0;   // of the chunk header; the data starts 8 bytes later
     uint32_t size = 0;       // declared data size
+    // Both texts belong to the walker and are valid while the visitor runs.
     std::string_view id;     // four characters
     std::string_view path;   // enclosing lists and the leaf's own identifier
     bool inMovie = false;    // inside a `movi` list

@@ -68,25 +68,28 @@ bool CExportEngine::ExportCurrentFile(const std::string& mediaPath) {
 }
 
 // An export never writes into the file it describes, and an appending export
-// never into a file still waiting in the queue.
-std::optional<ExportFault> CExportEngine::CheckTarget(const std::string& exportPath,
-                                                      const std::string& mediaPath) const {
+// never into a file still waiting in the queue or later in the run.
+std::optional<ExportFault> CExportEngine::CheckTarget(const std::string& exportPath, const std::string& mediaPath) {
     struct stat target;
     if (::stat(exportPath.c_str(), &target) != 0) return std::nullopt;  // a new file is nobody's media
     if (SameExistingFile(exportPath, mediaPath)) return ExportFault{0, std::string(kReasonIsMediaFile)};
-    if (settings_.ExportMode != kExportAppend || !queue_) return std::nullopt;
-    for (const std::string& entry : queue_->entries) {
-        struct stat queued;
-        if (::stat(entry.c_str(), &queued) == 0 && queued.st_dev == target.st_dev && queued.st_ino == target.st_ino)
-            return ExportFault{0, std::string(kReasonIsQueuedFile)};
+    if (settings_.ExportMode != kExportAppend) return std::nullopt;
+    if (queue_) {
+        if (!queueKnown_ || queueRevision_ != queue_->revision) {
+            queueFiles_.Gather(queue_->entries);
+            queueRevision_ = queue_->revision;
+            queueKnown_ = true;
+        }
+        if (queueFiles_.Holds(target)) return ExportFault{0, std::string(kReasonIsQueuedFile)};
     }
+    if (laterFiles_ && laterFiles_->Holds(target)) return ExportFault{0, std::string(kReasonIsQueuedFile)};
     return std::nullopt;
 }
 
 bool CExportEngine::ExportFailed(const std::string& exportPath, const ExportFault& fault) {
     std::string text = "Error writing to export file " + exportPath + ":\n\n";
     if (fault.reason.empty()) ShowSystemError(messages_, kExportErrorCaption, text, fault.errorNumber);
-    else ShowWarning(messages_, kExportErrorCaption, text + fault.reason);
+    else ShowWarning(messages_, kExportErrorCaption, text, fault.reason);
     settings_.ExportEnabled = 0;
     (void)settings_.SaveSettings(true);
     messages_.Show("FYI", kExportDisabledNotice, MessageIcon::Information);

@@ -9,6 +9,7 @@
 
 #include "session/analysis_driver.h"
 #include "session/export/export_files.h"
+#include "session/export/file_identities.h"
 
 namespace zimra {
 
@@ -39,8 +40,16 @@ public:
     // Reads ExportNameOfFileForFormat into the settings' FormatText.
     bool LoadExportFormatFile();
 
-    // The queue whose files an appending export must never write into.
-    void SetQueue(const FileQueue* queue) { queue_ = queue; }
+    // The queue whose files an appending export must never write into. Its
+    // files are looked at once after each change of the queue, not at every
+    // export.
+    void SetQueue(const FileQueue* queue) {
+        queue_ = queue;
+        queueKnown_ = false;
+    }
+    // Further files an appending export must never write into: those of a
+    // run that the queue does not hold yet. Must outlive the engine's use.
+    void SetLaterFiles(const FileIdentities* files) { laterFiles_ = files; }
 
     // Hands each export text to `output` instead of writing a file; `output`
     // gives false when the text could not be written (errno tells why).
@@ -52,7 +61,7 @@ public:
 
 private:
     std::string_view ChosenTemplate() const;
-    std::optional<ExportFault> CheckTarget(const std::string& exportPath, const std::string& mediaPath) const;
+    std::optional<ExportFault> CheckTarget(const std::string& exportPath, const std::string& mediaPath);
     bool ExportFailed(const std::string& exportPath, const ExportFault& fault);
     bool LoadFailed();
 
@@ -60,6 +69,10 @@ private:
     CAppSettings& settings_;
     MessageSink& messages_;
     const FileQueue* queue_ = nullptr;
+    FileIdentities queueFiles_;   // the queue's files as of `queueRevision_`
+    unsigned queueRevision_ = 0;
+    bool queueKnown_ = false;
+    const FileIdentities* laterFiles_ = nullptr;
     TextOutput textOutput_;
     std::string textOutputName_;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +16,10 @@ namespace {
 
 // Names tried for the temporary file of one write before giving up.
 constexpr int kTempNameAttempts = 64;
+// How often a held append lock is tried again.
+constexpr long kLockRetryNanoseconds = 10'000'000;
+constexpr mode_t kPermissionBits = 0777;
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
 ExportFault Errno(int e) { return ExportFault{e, {}}; }
 ExportFault Reason(std::string_view reason) { return ExportFault{0, std::string(reason)}; }
@@ -45,6 +50,34 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
     ::unlink(from.c_str());
     return 0;
+}
+
+// 0 when this user may replace the existing regular file `st` at `path`,
+// else the errno that says why not.
+int ReplaceRefused(const std::string& path, const struct stat& st) {
+    // Root's open() ignores the permission bits: a file that nobody may write
+    // is read-only, and stays as it is.
+    if ((st.st_mode & kAnyWriteBit) == 0) return EACCES;
+    // The system's own check (permissions, access lists, read-only mounts);
+    // opening without truncation changes nothing.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+// Takes the exclusive lock on `fd`, trying again while another holder keeps
+// it, for at most `wait`; 0 or the errno of the last try.
+int LockWithin(int fd, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        const int e = errno;
+        if (e == EINTR) continue;
+        if (e != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return e;
+        const timespec pause{0, kLockRetryNanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 }  // namespace
@@ -107,13 +140,11 @@ ExportPathResult ExportFilePath(const CAppSettings& settings, std::string_view m
         return r;
     }
 
+    // A base name of dots still gives a plain name: "." and ".." become
+    // "..txt" and "...txt".
     std::string base = MediaBaseName(mediaPath);
-    if (base.empty() || base == ".") {
+    if (base.empty()) {
         r.fault = Reason(kReasonNoName);
-        return r;
-    }
-    if (base == "..") {
-        r.fault = Reason(kReasonLeavesFolder);
         return r;
     }
     return JoinInFolder(folder, base + ".txt");
@@ -127,7 +158,14 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 
 std::optional<ExportFault> WriteNewFile(const std::string& path, std::string_view bytes, bool replaceAllowed) {
     struct stat st;
-    if (!replaceAllowed && ::lstat(path.c_str(), &st) == 0) return Errno(EEXIST);
+    bool replacing = false;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!replaceAllowed) return Errno(EEXIST);
+        if (S_ISREG(st.st_mode)) {
+            if (int e = ReplaceRefused(path, st)) return Errno(e);
+            replacing = true;
+        }
+    }
 
     size_t slash = path.rfind('/');
     std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -141,6 +179,7 @@ std::optional<ExportFault> WriteNewFile(const std::string& path, std::string_vie
     if (fd < 0) return Errno(EEXIST);
 
     int e = WriteAll(fd, bytes);
+    if (e == 0 && replacing && ::fchmod(fd, st.st_mode & kPermissionBits) != 0) e = errno;
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e == 0) {
@@ -157,7 +196,8 @@ std::optional<ExportFault> WriteNewFile(const std::string& path, std::string_vie
     return std::nullopt;
 }
 
-std::optional<ExportFault> AppendToFile(const std::string& path, std::string_view bytes) {
+std::optional<ExportFault> AppendToFile(const std::string& path, std::string_view bytes,
+                                        std::chrono::milliseconds lockWait) {
     // Non-blocking so that a named pipe without a reader cannot hang the export.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return Errno(errno);
@@ -170,8 +210,8 @@ std::optional<ExportFault> AppendToFile(const std::string& path, std::string_vie
     if (::fstat(fd, &st) != 0) return fail(Errno(errno));
     if (!S_ISREG(st.st_mode)) return fail(Reason(kReasonNotRegular));
     // Another export appending to the same file at this moment would mix its
-    // record with ours.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(Errno(errno));
+    // record with ours: wait until it is done.
+    if (int e = LockWithin(fd, lockWait)) return fail(Errno(e));
     if (::fstat(fd, &st) != 0) return fail(Errno(errno));
     const off_t end = st.st_size;
 

@@ -3,6 +3,7 @@
 // appended to one file).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,13 +64,20 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 // Writes `bytes` as the whole content of `path`: into a temporary file in the
 // same folder, flushed, then renamed over the old file, so an interrupted
 // write leaves any earlier file as it was. Without `replaceAllowed` an
-// existing file makes the write fail.
+// existing file makes the write fail. With it, an existing file is replaced
+// only when this user could write it (a file without any write permission is
+// read-only, for root too), and the new file keeps its permissions.
 [[nodiscard]] std::optional<ExportFault> WriteNewFile(const std::string& path, std::string_view bytes,
                                                       bool replaceAllowed);
 
+// How long an append waits for another export that holds the file.
+inline constexpr std::chrono::milliseconds kAppendLockWait{5000};
+
 // Appends `bytes` to `path` (created when missing) as one whole record: the
-// file is locked for the write, and a write that fails part way is cut back
-// to the previous end.
-[[nodiscard]] std::optional<ExportFault> AppendToFile(const std::string& path, std::string_view bytes);
+// file is locked for the write (waiting up to `lockWait` while another
+// export holds it), and a write that fails part way is cut back to the
+// previous end.
+[[nodiscard]] std::optional<ExportFault> AppendToFile(const std::string& path, std::string_view bytes,
+                                                      std::chrono::milliseconds lockWait = kAppendLockWait);
 
 }  // namespace zimra

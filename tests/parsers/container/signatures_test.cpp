@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/media_file_reader.h"
+#include "support/foreign_containers.h"
 #include "support/temp_dir.h"
 
 namespace zimra {
@@ -54,6 +55,14 @@ TEST(Signatures, FirstMatchingRowWins) {
         {B("FORM\0\0\0\0AIFF"sv), 22, 43},
         {B("FORM\0\0\0\0AIFC"sv), 23, 26},
         {B(""sv), -1, 0},
+        // Kinds told by a test of the head rather than by fixed bytes.
+        {test::EbmlHeader("matroska"), 47, 42},
+        {test::EbmlHeader("matroska", true), 47, 42},
+        {test::EbmlHeader("webm"), 50, 45},
+        {test::EbmlHeader("something else"), -1, 0},
+        {test::TransportStream(std::vector<uint8_t>(1000, 0)), 51, 44},
+        {test::TransportStream(std::vector<uint8_t>(1000, 0), 192), 51, 44},
+        {test::TransportStream(std::vector<uint8_t>(500, 0)), -1, 0},  // three packets are too few
     };
     for (const auto& c : cases) {
         const SignatureRow* row = MatchSignature(c.head);
@@ -73,6 +82,9 @@ TEST(Signatures, TypesAreNamedByTheirFirstRow) {
         {10, "Elementary AC3 Audio", "n.a."},
         {11, "Elementary DTS Audio", "n.a."},
         {12, "Elementary AAC Audio, ADTS hdrs", "n.a."},
+        {42, "Matroska media file (.MKV)", "video/x-matroska"},
+        {44, "MPEG-2 Transport Stream (.TS/.M2TS)", "video/MP2T"},
+        {45, "WebM media file (.WEBM)", "video/webm"},
         {0, "Unknown", "Unknown"},
     };
     for (const auto& c : cases) {

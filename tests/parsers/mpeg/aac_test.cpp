@@ -65,7 +65,7 @@ TEST(ScanAac, ProfilesAndVersions) {
     const struct { int id, profile; const char* text; int version; } cases[] = {
         {0, 0, "Main Profile", 5}, {0, 1, "LC Profile", 5}, {0, 2, "SSR Profile", 5}, {0, 3, "LTP Profile", 5},
         {1, 0, "Main Profile", 3}, {1, 1, "LC Profile", 3}, {1, 2, "SSR Profile", 3},
-        {1, 3, "", 3},  // reserved in MPEG-2 AAC
+        {1, 3, "LTP Profile", 3},  // reserved in MPEG-2 AAC, named all the same
     };
     for (const auto& c : cases) {
         AdtsFrameParams params;
@@ -205,11 +205,60 @@ TEST(ScanAac, AdifHeaders) {
         EXPECT_EQ(r.nBitrate1, c.kbps);
         EXPECT_EQ(r.Profile, c.profile);
         EXPECT_EQ(r.nSampleFreq, c.rate);
-        EXPECT_EQ(r.Channels, 0);
+        EXPECT_EQ(r.Channels, 2);  // one channel pair
         EXPECT_EQ(r.dwFramePeriod, 0);
         EXPECT_EQ(r.nGoodSamples, 0);
         EXPECT_EQ(cont.nEstPlayTimeMs, 0);
     }
+}
+
+TEST(ScanAac, AdifChannelsFromTheProgramConfigElement) {
+    const struct { const char* name; std::vector<bool> front, side, back; int lfe; bool mixdowns; int channels; } cases[] = {
+        {"mono", {false}, {}, {}, 0, false, 1},
+        {"stereo", {true}, {}, {}, 0, false, 2},
+        {"two_single_channels", {false, false}, {}, {}, 0, false, 2},
+        {"five_one", {false, true}, {}, {true}, 1, false, 6},
+        {"five_one_with_mixdowns", {false, true}, {}, {true}, 1, true, 6},
+        {"seven_one", {false, true}, {true}, {true}, 1, false, 8},
+        {"no_elements", {}, {}, {}, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int type : {0, 1}) {
+            AdifParams params;
+            params.bitstreamType = type;
+            params.front = c.front;
+            params.side = c.side;
+            params.back = c.back;
+            params.lfe = c.lfe;
+            params.mixdowns = c.mixdowns;
+            ByteVec data = test::AdifHeader(params);
+            AudioSummary r;
+            ContainerRecord cont;
+            cont.nContainerType = kContainerAdif;
+            ASSERT_TRUE(ScanAac(View(data), r, cont, 0));
+            EXPECT_EQ(r.Channels, c.channels) << type;
+            EXPECT_EQ(r.nSampleFreq, 48000) << type;
+        }
+    }
+}
+
+TEST(ScanAac, AdifChannelsNeedTheWholeElementList) {
+    AdifParams params;
+    params.front = {false, true};
+    params.back = {true};
+    params.lfe = 1;
+    ByteVec data = test::AdifHeader(params);
+    // The element list of this 5.1 layout ends in the 13th byte after the
+    // identifier (bit 100): cut before it, the count is unknown.
+    AudioSummary whole, cut;
+    ContainerRecord cont;
+    cont.nContainerType = kContainerAdif;
+    ASSERT_TRUE(ScanAac(Bytes(data.data(), 4 + 13), whole, cont, 0));
+    EXPECT_EQ(whole.Channels, 6);
+    ASSERT_TRUE(ScanAac(Bytes(data.data(), 4 + 12), cut, cont, 0));
+    EXPECT_EQ(cut.Channels, 0);
+    EXPECT_EQ(cut.nSampleFreq, 48000);
 }
 
 TEST(ScanAac, TruncatedAdifKeepsWhatItHolds) {

@@ -2,6 +2,7 @@
 // against the parameters they were made with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,31 @@ protected:
 
     static Bytes View(const ByteVec& v) { return Bytes(v.data(), v.size()); }
 
+    std::string PathOf(const std::string& name) const { return (dir_.path() / name).string(); }
+
+    // Runs an encoder (lame, twolame) that reads `input` and writes `name`;
+    // empty when the encoder is not installed.
+    ByteVec Encode(const std::string& tool, const std::string& options, const std::string& input,
+                   const std::string& name) {
+        if (test::RunCommand("command -v " + tool).status != 0) return {};
+        std::string cmd = tool + " --quiet " + options + " " + test::ShellQuote(PathOf(input)) + " " +
+                          test::ShellQuote(PathOf(name));
+        test::CommandResult r = test::RunCommand(cmd);
+        if (r.status != 0) {
+            ADD_FAILURE() << cmd << "\n" << r.err;
+            return {};
+        }
+        return test::ReadFileBytes(PathOf(name));
+    }
+
+    // The bit rate ffprobe gives the first audio stream, in kb/s to the nearest.
+    int ProbedKbps(const std::string& name) const {
+        test::CommandResult r = test::RunCommand(
+            "ffprobe -v quiet -select_streams a:0 -show_entries stream=bit_rate -of default=nw=1:nk=1 " +
+            test::ShellQuote(PathOf(name)));
+        return r.status == 0 ? static_cast<int>((std::atol(r.out.c_str()) + 500) / 1000) : -1;
+    }
+
     test::TempDir dir_;
 };
 
@@ -65,7 +91,9 @@ TEST_F(FfmpegAudio, VariableRateMp3WithId3TagAndXingHeader) {
         EXPECT_EQ(r.Channels, c.channels);
         EXPECT_EQ(r.MPEG_STEREO_TYPE, c.mode);
         EXPECT_EQ(r.BITRATE_TYPE, 2);
-        EXPECT_EQ(r.nBitrate1, 0);
+        // The mean rate the Xing header's frame and byte counts give, as ffprobe reads them.
+        EXPECT_GT(r.nBitrate1, 0);
+        EXPECT_NEAR(r.nBitrate1, ProbedKbps(c.name), 1);
         EXPECT_EQ(r.dwFramePeriod, c.samples * 1'000'000 / c.rate);
         // The Xing header counts the frames after its own: three seconds'
         // worth, give or take the encoder's delay.
@@ -106,6 +134,42 @@ TEST_F(FfmpegAudio, ConstantRateMp3) {
         EXPECT_GT(r.dwFrameCount, 0);
         EXPECT_EQ(r.nBadSamples, 0);
     }
+}
+
+TEST_F(FfmpegAudio, LameEncodedMp3) {
+    ASSERT_FALSE(Make("noise.wav", Noise(44100), "-ac 2 -c:a pcm_s16le").empty());
+    const struct { const char* name; const char* options; int type; bool lameTag; } cases[] = {
+        {"v2.mp3", "-V 2", 2, true},      // a Xing header with the LAME tag
+        {"cbr.mp3", "-b 128", 1, false},  // an Info header: its LAME tag is not read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec file = Encode("lame", c.options, "noise.wav", c.name);
+        if (file.empty()) GTEST_SKIP() << "lame is not installed";
+        AudioSummary r;
+        ASSERT_TRUE(ScanMpegAudio(View(file), r));
+        EXPECT_EQ(r.BITRATE_TYPE, c.type);
+        EXPECT_NEAR(r.nBitrate1, ProbedKbps(c.name), 1);
+        if (c.type == 1) {
+            EXPECT_EQ(r.nBitrate1, 128);
+        }
+        EXPECT_EQ(std::string(r.szVbrTag).starts_with("LAME"), c.lameTag) << r.szVbrTag;
+        EXPECT_GT(r.dwFrameCount, 0);
+    }
+}
+
+TEST_F(FfmpegAudio, VariableRateMp2WithoutHeader) {
+    ASSERT_FALSE(Make("noise48.wav", Noise(48000), "-ac 2 -c:a pcm_s16le").empty());
+    ByteVec file = Encode("twolame", "-V 5", "noise48.wav", "vbr.mp2");
+    if (file.empty()) GTEST_SKIP() << "twolame is not installed";
+    AudioSummary r;
+    ASSERT_TRUE(ScanMpegAudio(View(file), r));
+    EXPECT_EQ(r.MP3_LAYER, 3);
+    EXPECT_EQ(r.BITRATE_TYPE, 2);
+    EXPECT_STREQ(r.szVbrTag, "");
+    // No header counts the stream: the mean of its frames, three seconds of them.
+    double kbps = static_cast<double>(file.size()) * 8 / 3 / 1000;
+    EXPECT_NEAR(r.nBitrate1, kbps, kbps * 0.03);
 }
 
 TEST_F(FfmpegAudio, Mp2) {
@@ -174,10 +238,13 @@ TEST_F(FfmpegAudio, Dts) {
         EXPECT_EQ(r.MPEG_STEREO_TYPE, c.layout);
         EXPECT_EQ(r.Channels, c.shown);
         EXPECT_EQ(r.nBitrate1, c.kbps);
-        // Cut off its first bytes, as a substream may be: found at the next frame.
+        // Cut off its first bytes, as a substream may be: found at the next
+        // frame, but no longer a DTS file.
         AudioSummary cut;
-        ASSERT_TRUE(ScanDts(View(file).subspan(100), cut));
+        ASSERT_TRUE(ScanDtsSubstream(View(file).subspan(100), cut));
         EXPECT_EQ(cut.nSampleFreq, c.rate);
+        AudioSummary whole;
+        EXPECT_FALSE(ScanDts(View(file).subspan(100), whole));
     }
 }
 

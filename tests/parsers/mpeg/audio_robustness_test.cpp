@@ -32,6 +32,7 @@ const std::vector<Scanner>& Scanners() {
         {"mpeg_audio", kAudioMp3, true, [](Bytes d, AudioSummary& r) { return ScanMpegAudio(d, r); }},
         {"ac3", kAudioAc3, true, [](Bytes d, AudioSummary& r) { return ScanAc3(d, r); }},
         {"dts", kAudioDts, false, [](Bytes d, AudioSummary& r) { return ScanDts(d, r); }},
+        {"dts_substream", kAudioDts, false, [](Bytes d, AudioSummary& r) { return ScanDtsSubstream(d, r); }},
         {"adts", kAudioAac, false,
          [](Bytes d, AudioSummary& r) {
              ContainerRecord c;

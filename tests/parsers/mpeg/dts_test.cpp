@@ -100,17 +100,37 @@ TEST(ScanDts, HeaderMustBeWhole) {
     EXPECT_TRUE(ScanDts(Bytes(frame.data(), kDtsHeaderBytes), r));
 }
 
-TEST(ScanDts, substream_starting_inside_a_frame) {
+TEST(ScanDts, file_reads_its_header_at_the_start_only) {
+    // A DTS file starts with a core frame; sync words further on (DTS frames
+    // inside another container's data) do not make the data a DTS file.
+    for (size_t lead : {1u, 33u, 700u}) {
+        ByteVec data(lead, 0x00);
+        test::AppendRepeated(data, test::DtsFrame(DtsFrameParams{}), 3);
+        AudioSummary r;
+        EXPECT_FALSE(ScanDts(View(data), r)) << lead;
+        EXPECT_TRUE(test::IsZeroRecord(r)) << lead;
+    }
+}
+
+TEST(ScanDtsSubstream, frame_at_the_start_is_taken_alone) {
+    ByteVec data = test::DtsFrame(DtsFrameParams{});
+    AudioSummary r;
+    ASSERT_TRUE(ScanDtsSubstream(View(data), r));
+    EXPECT_EQ(r.nSourceKind, kAudioDts);
+    EXPECT_EQ(r.Channels, 5);
+}
+
+TEST(ScanDtsSubstream, substream_starting_inside_a_frame) {
     // The first packet of a DVD substream may begin with the tail of a frame.
     ByteVec data(700, 0x00);
     test::AppendRepeated(data, test::DtsFrame(DtsFrameParams{}), 2);
     AudioSummary r;
-    ASSERT_TRUE(ScanDts(View(data), r));
+    ASSERT_TRUE(ScanDtsSubstream(View(data), r));
     EXPECT_EQ(r.Channels, 5);
     EXPECT_EQ(r.nSampleFreq, 48000);
 }
 
-TEST(ScanDts, SyncAwayFromTheStartNeedsTheNextFrame) {
+TEST(ScanDtsSubstream, SyncAwayFromTheStartNeedsTheNextFrame) {
     const struct { const char* name; DtsFrameParams params; int frames; bool recognised; } cases[] = {
         {"confirmed", DtsFrameParams{}, 2, true},
         {"lone_frame", DtsFrameParams{}, 1, false},
@@ -122,7 +142,7 @@ TEST(ScanDts, SyncAwayFromTheStartNeedsTheNextFrame) {
         ByteVec data(33, 0x00);
         test::AppendRepeated(data, test::DtsFrame(c.params), c.frames);
         AudioSummary r;
-        EXPECT_EQ(ScanDts(View(data), r), c.recognised) << c.name;
+        EXPECT_EQ(ScanDtsSubstream(View(data), r), c.recognised) << c.name;
         if (!c.recognised) {
             EXPECT_TRUE(test::IsZeroRecord(r)) << c.name;
         }

@@ -174,13 +174,25 @@ TEST(ScanMpegAudio, ConstantRateStreams) {
 }
 
 TEST(ScanMpegAudio, ChangingBitRatesMakeAVariableStream) {
-    ByteVec data;
-    for (int i = 0; i < 12; ++i) test::Append(data, test::MpegAudioFrame({3, 1, i % 2 ? 9 : 11, 0}));
-    AudioSummary r;
-    ASSERT_TRUE(ScanMpegAudio(View(data), r));
-    EXPECT_EQ(r.BITRATE_TYPE, 2);
-    EXPECT_EQ(r.nBitrate1, 0);
-    EXPECT_EQ(r.nGoodSamples, 12);
+    // Two frames, then bytes that break the run before it locks: the count
+    // starts again, and so does the mean.
+    ByteVec broken = test::Repeated(test::MpegAudioFrame({3, 1, 14, 0}), 2);
+    broken.insert(broken.end(), 5, 0x00);
+    const struct { const char* name; ByteVec lead; } cases[] = {
+        {"alternating_rates", {}},
+        {"after_a_run_that_never_locked", broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec data = c.lead;
+        for (int i = 0; i < 12; ++i) test::Append(data, test::MpegAudioFrame({3, 1, i % 2 ? 9 : 11, 0}));
+        AudioSummary r;
+        ASSERT_TRUE(ScanMpegAudio(View(data), r));
+        EXPECT_EQ(r.BITRATE_TYPE, 2);
+        // No header counts the stream: the mean of the counted frames, 192 and 128 kb/s.
+        EXPECT_EQ(r.nBitrate1, 160);
+        EXPECT_EQ(r.nGoodSamples, 12);
+    }
 }
 
 TEST(ScanMpegAudio, BitRateChangesBeforeTheLockDoNotCount) {
@@ -318,6 +330,7 @@ struct VbrCase {
     int bitrateType;
     const char* tag;
     int frameCount;
+    int kbps;  // a variable stream's mean rate
 };
 
 TEST(ScanMpegAudio, XingAndInfoHeaders) {
@@ -325,19 +338,23 @@ TEST(ScanMpegAudio, XingAndInfoHeaders) {
     const MpegFrameParams mono{3, 1, 9, 0, 0, 3};
     const MpegFrameParams lsfStereo{2, 1, 8, 0, 0, 1};
     const MpegFrameParams lsfMono{2, 1, 8, 0, 0, 3};
+    // The frames here are 417 bytes at 128 kb/s (MPEG-1) and 208 bytes at
+    // 64 kb/s (MPEG-2); a header without a byte count leaves the mean to them.
     const VbrCase cases[] = {
-        {"xing_marks_vbr", stereo, {"Xing", 500, 200000, 0x0F, ""}, 2, "", 500},
-        {"xing_letter_case_ignored", stereo, {"xInG", 500, 200000, 0x0F, ""}, 2, "", 500},
-        {"lame_name_then_blank", stereo, {"Xing", 7, 0, 0x0F, "LAME3.99r ", 0x55}, 2, "LAME3.99r", 7},
-        {"lame_name_then_binary", stereo, {"Xing", 7, 0, 0x0F, "LAME3.100", 0x04}, 2, "LAME3.100", 7},
-        {"lame_needs_exact_case", stereo, {"Xing", 7, 0, 0x0F, "lame3.100", 0x04}, 2, "", 7},
-        {"lame_after_fewer_fields", stereo, {"Xing", 9, 0, 0x01, "LAME3.100", 0x04}, 2, "LAME3.100", 9},
+        {"xing_marks_vbr", stereo, {"Xing", 500, 200000, 0x0F, ""}, 2, "", 500, 123},
+        {"xing_letter_case_ignored", stereo, {"xInG", 500, 200000, 0x0F, ""}, 2, "", 500, 123},
+        {"xing_without_frame_count", stereo, {"Xing", 0, 200000, 0x0E, ""}, 2, "", 0, 128},
+        {"lame_name_then_blank", stereo, {"Xing", 7, 0, 0x0F, "LAME3.99r ", 0x55}, 2, "LAME3.99r", 7, 128},
+        {"lame_name_then_binary", stereo, {"Xing", 7, 0, 0x0F, "LAME3.100", 0x04}, 2, "LAME3.100", 7, 128},
+        {"lame_needs_exact_case", stereo, {"Xing", 7, 0, 0x0F, "lame3.100", 0x04}, 2, "", 7, 128},
+        {"lame_after_fewer_fields", stereo, {"Xing", 9, 0, 0x01, "LAME3.100", 0x04}, 2, "LAME3.100", 9, 128},
         {"lame_encoder_name_cut_at_31", stereo,
-         {"Xing", 1, 0, 0x0F, "LAME0123456789012345678901234567890123"}, 2, "LAME012345678901234567890123456", 1},
-        {"info_keeps_constant_rate", stereo, {"Info", 600, 0, 0x0F, "LAME3.100", 0x04}, 1, "LAME3.100", 600},
-        {"mono_xing", mono, {"Xing", 300, 0, 0x0F, ""}, 2, "", 300},
-        {"mpeg2_xing", lsfStereo, {"Xing", 301, 0, 0x0F, ""}, 2, "", 301},
-        {"mpeg2_mono_info", lsfMono, {"Info", 302, 0, 0x0F, ""}, 1, "", 302},
+         {"Xing", 1, 0, 0x0F, "LAME0123456789012345678901234567890123"}, 2, "LAME012345678901234567890123456", 1, 128},
+        // The LAME tag is read behind a Xing header only.
+        {"info_keeps_constant_rate", stereo, {"Info", 600, 0, 0x0F, "LAME3.100", 0x04}, 1, "", 600, 0},
+        {"mono_xing", mono, {"Xing", 300, 0, 0x0F, ""}, 2, "", 300, 128},
+        {"mpeg2_xing", lsfStereo, {"Xing", 301, 60000, 0x0F, ""}, 2, "", 301, 61},
+        {"mpeg2_mono_info", lsfMono, {"Info", 302, 0, 0x0F, ""}, 1, "", 302, 0},
     };
     for (const VbrCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +363,7 @@ TEST(ScanMpegAudio, XingAndInfoHeaders) {
         AudioSummary r;
         ASSERT_TRUE(ScanMpegAudio(View(data), r));
         EXPECT_EQ(r.BITRATE_TYPE, c.bitrateType);
-        EXPECT_EQ(r.nBitrate1, c.bitrateType == 2 ? 0 : test::MpegBitrateKbps(c.params));
+        EXPECT_EQ(r.nBitrate1, c.bitrateType == 2 ? c.kbps : test::MpegBitrateKbps(c.params));
         EXPECT_STREQ(r.szVbrTag, c.tag);
         EXPECT_EQ(r.dwFrameCount, c.frameCount);
         EXPECT_EQ(r.nGoodSamples, 11);  // the header's frame is a frame of the stream
@@ -360,7 +377,8 @@ TEST(ScanMpegAudio, VbriHeaderIsFraunhofers) {
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
     EXPECT_STREQ(r.szVbrTag, "Frau");
     EXPECT_EQ(r.BITRATE_TYPE, 2);
-    EXPECT_EQ(r.nBitrate1, 0);
+    // 99,999 bytes in 1,234 frames of 1,152 samples at 44.1 kHz.
+    EXPECT_EQ(r.nBitrate1, 25);
     EXPECT_EQ(r.dwFrameCount, 1234);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/media_file_reader.h"
@@ -9,6 +11,7 @@
 #include "parsers/mpeg/mpeg_file_end.h"
 #include "parsers/mpeg/mpeg_packets.h"
 #include "support/analysis_harness.h"
+#include "support/audio_frames.h"
 #include "support/iso_image.h"
 #include "support/mpeg_writer.h"
 #include "support/temp_dir.h"
@@ -184,6 +187,38 @@ TEST(MpegDemux, ElementaryVideo) {
     EXPECT_EQ(v.mpeg2.bTff, 1);
 }
 
+// Writes `bytes` over `data` at `at`.
+void Overwrite(ByteVector& data, size_t at, const ByteVector& bytes) {
+    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+TEST(MpegDemux, ElementaryStreamsCountNoPacketsFoundInTheirOwnData) {
+    // MPEG audio frames whose data happens to hold start codes that read as
+    // packets of a multiplex and as video user data.
+    const ByteVector frame = MpegAudioFrame({});
+    ByteVector audio = Repeated(frame, 30);
+    Overwrite(audio, 3 * frame.size() + 40, PesPacket({0xBE, false}, Filler(30)));
+    Overwrite(audio, 9 * frame.size() + 60, PesPacket({0xC1, false}, Filler(30)));
+    Overwrite(audio, 14 * frame.size() + 20, PesPacket({0xE0, false}, Filler(30)));
+    Overwrite(audio, 20 * frame.size() + 50, UserData("Encoder name"));
+    // Elementary video with a stray audio packet between its pictures.
+    ByteVector video = Concat({Mpeg2Video(2), PesPacket({0xC0}, Filler(200)), Mpeg2Video(2)});
+
+    const struct { const char* name; ByteVector bytes; Lines lines; int slotsWithStreams; } cases[] = {
+        {"x.mp3", audio, {"MPEG Elementary Audio << { 1 aud }"}, 1},
+        {"x.m2v", video, {"MPEG Elementary Video << { 1 vid }"}, 0},
+    };
+    for (const auto& c : cases) {
+        auto h = Analyse(c.bytes, c.name);
+        EXPECT_EQ(h->Texts(Pane::Container), c.lines) << c.name;
+        EXPECT_EQ(h->Texts(Pane::Tags), Lines{}) << c.name;
+        int slots = 0;
+        for (int i = 0; i < kStreamSlotCount; ++i) slots += SlotAt(*h, i) ? 1 : 0;
+        EXPECT_EQ(slots, c.slotsWithStreams) << c.name;
+        EXPECT_TRUE(h->driver.State().video->data.empty()) << c.name;
+    }
+}
+
 TEST(MpegDemux, TooFewHeadersAreNoVideoStream) {
     auto h = Analyse(Concat({SequenceHeader({}), SequenceExtension({}), GopHeader({}), PictureHeader(0), Slice(1, 50)}));
     EXPECT_EQ(h->Texts(Pane::Container), (Lines{"None"}));
@@ -256,6 +291,119 @@ TEST(MpegDemux, PlayTimeFromTheClockReferences) {
     // The next pack ends the file: 45,000 clock ticks over the whole file.
     Extend(restart, Concat({PesPacket({0xC0}, Filler(100)), PackHeaderBytes({true, 45'500})}));
     EXPECT_EQ(Container(*Analyse(restart)).nEstPlayTimeMs, 500);
+}
+
+// A program stream of video alone, one packet per pack, each packet stamped
+// `ptsStep` after the one before, the clock advancing `scrStep` per pack.
+MuxSpec StampedVideo(ByteVector video, uint64_t ptsStart, uint64_t ptsStep, uint64_t scrStep) {
+    MuxSpec m = ProgramStreamSpec(std::move(video), {});
+    m.streams[0].ptsStart = ptsStart;
+    m.streams[0].ptsStep = ptsStep;
+    m.scrStep = scrStep;
+    return m;
+}
+
+// Positions of the pack headers.
+std::vector<size_t> Packs(const ByteVector& s) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 3 < s.size(); ++i)
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && s[i + 3] == 0xBA) at.push_back(i);
+    return at;
+}
+
+// What the clock references of a multiplex held whole in the head say: the
+// clock time at the last pack scaled by the file size over the bytes up to
+// the end of that pack's header.
+int ClockEstimate(const ByteVector& s) {
+    std::vector<size_t> at = Packs(s);
+    PackHeader first, last;
+    EXPECT_EQ(ParsePackHeader(Bytes(s).subspan(at.front()), first), HeaderFit::Good);
+    EXPECT_EQ(ParsePackHeader(Bytes(s).subspan(at.back()), last), HeaderFit::Good);
+    return static_cast<int>(static_cast<double>(last.scr - first.scr) * static_cast<double>(s.size()) /
+                            (static_cast<double>(at.back() + last.length) * 90.0));
+}
+
+TEST(MpegDemux, PlayTimeFollowsTheVideoStampsWhereTheClockDisagrees) {
+    // A picture every 40 ms and the clock 100 ms further at every pack: the
+    // clock runs ahead of the pictures, as some muxers step it by the
+    // multiplex rate whatever they send.
+    const ByteVector video = Mpeg2Video(40);
+    ByteVector fast = ProgramStream(StampedVideo(video, 90'000, 3'600, 9'000));
+    const int packs = static_cast<int>(Packs(fast).size());
+    ASSERT_GT(packs, 30);
+    // The stamps' span and the last picture's period.
+    const int stamped = (packs - 1) * 40 + 40;
+    ASSERT_GT(ClockEstimate(fast) - stamped, 1000);
+    EXPECT_EQ(Container(*Analyse(fast)).nEstPlayTimeMs, stamped);
+    EXPECT_EQ(Analyse(fast)->Field("VIDEO_DURATION"), "00:00:02");
+
+    // Where the two agree within a second the clock's figure stays.
+    ByteVector near = ProgramStream(StampedVideo(video, 90'000, 3'600, 4'500));
+    ASSERT_LT(std::abs(ClockEstimate(near) - stamped), 1000);
+    EXPECT_EQ(Container(*Analyse(near)).nEstPlayTimeMs, ClockEstimate(near));
+
+    // Stamps that start again part way measure no one stretch of time; nor
+    // do stamps that leap forward.
+    MuxSpec first = StampedVideo(video, 90'000, 3'600, 9'000);
+    first.programEnd = false;
+    MuxSpec again = first;
+    again.scrStart = static_cast<uint64_t>(packs) * 9'000;
+    again.systemHeader = false;
+    again.programEnd = true;
+    MuxSpec leap = again;
+    leap.streams[0].ptsStart = 90'000u * 60;
+    for (const MuxSpec& second : {again, leap}) {
+        ByteVector s = Concat({ProgramStream(first), ProgramStream(second)});
+        EXPECT_EQ(Container(*Analyse(s)).nEstPlayTimeMs, ClockEstimate(s)) << *second.streams[0].ptsStart;
+    }
+}
+
+TEST(MpegDemux, VideoPayloadOfTheMultiplex) {
+    // The whole multiplex in the head: the payload as it is.
+    const ByteVector video = Mpeg2Video(4);
+    MuxSpec m = ProgramStreamSpec(video, {{0xC0, std::nullopt, Filler(20'000)}});
+    auto h = Analyse(ProgramStream(m));
+    EXPECT_EQ(Container(*h).qwVideoPayloadBytes, video.size());
+    // Elementary streams and multiplexes without video measure nothing.
+    EXPECT_EQ(Container(*Analyse(video, "x.m2v")).qwVideoPayloadBytes, 0u);
+    MuxSpec audioOnly;
+    audioOnly.streams = {{0xC0, std::nullopt, Filler(20'000)}};
+    EXPECT_EQ(Container(*Analyse(ProgramStream(audioOnly))).qwVideoPayloadBytes, 0u);
+}
+
+TEST(MpegDemux, VariableRateVideoIsMeasuredNotTakenFromTheMuxRate) {
+    // A sequence header that says "variable rate" in a multiplex that
+    // declares a far higher rate than it carries.
+    VideoStreamSpec v;
+    v.extension = SequenceExtensionSpec{};
+    v.sequence.bitrateValue = 0x3FFFF;
+    v.gops.clear();
+    for (int i = 0; i < 6; ++i) v.gops.push_back({0, 0, i});
+    v.pictures = std::vector<PictureCodingSpec>(5, PictureCodingSpec{8, 3, true});
+    v.sliceBytes = 4'000;
+    ByteVector video = VideoElementaryStream(v);
+    MuxSpec m = StampedVideo(video, 90'000, 3'600, 3'600);
+    m.muxRate = 1'101'078;  // 440,431 kb/s
+    auto h = Analyse(ProgramStream(m));
+    const ContainerRecord& c = Container(*h);
+    ASSERT_EQ(c.nSysBitrate, 440'431);
+    ASSERT_GT(c.nEstPlayTimeMs, 0);
+    const uint64_t expected = video.size() * 8 / static_cast<uint64_t>(c.nEstPlayTimeMs);
+    EXPECT_EQ(h->Field("VIDEO_BITRATE"), std::to_string(expected));
+    EXPECT_EQ(h->sink.BoxText(Box::BitRate), "~" + std::to_string(expected));
+}
+
+TEST(MpegDemux, H264VideoInAProgramStreamIsNamed) {
+    MuxSpec m = ProgramStreamSpec(H264Stream(20, 1500), {{0xC0, std::nullopt, Filler(5000)}});
+    auto h = Analyse(ProgramStream(m));
+    EXPECT_EQ(h->Texts(Pane::Container)[0], "MPEG-2 Program Stream << { 1 vid, 1 aud }");
+    EXPECT_EQ(std::string(h->driver.State().video->summary[kVideoMpeg].fourCC, 4), "H264");
+    EXPECT_EQ(h->Field("VIDEO_CODEC_TYPE"), "H264");
+    EXPECT_NE(h->Field("VIDEO_CODEC_NAME"), "None");
+    // MPEG-2 video keeps its own name, whatever its slices look like.
+    auto mpeg2 = Analyse(ProgramStream(ProgramStreamSpec(Mpeg2Video(3), {})));
+    EXPECT_EQ(std::string(mpeg2->driver.State().video->summary[kVideoMpeg].fourCC, 4), std::string(4, '\0'));
+    EXPECT_EQ(mpeg2->Field("VIDEO_CODEC_TYPE"), "MPEG2_Video");
 }
 
 TEST(MpegDemux, MuxRateFromTheFirstPackThatStatesOne) {
@@ -447,6 +595,34 @@ TEST(FileEnd, LastPackAndGroupOfPictures) {
     uint64_t last = LastScr(s);
     EXPECT_EQ(Container(*h).nEstPlayTimeMs, static_cast<int>((last / 45 + 1) / 2));
     EXPECT_EQ(h->driver.State().video->summary[kVideoMpeg].dwMinRunTime, 29'000u);
+}
+
+TEST(FileEnd, PlayTimeFromTheLastVideoStamps) {
+    // A long multiplex whose clock runs at twice the pictures' pace: the end
+    // search finds the last stamps, and they tell the play time.
+    VideoStreamSpec v;
+    v.extension = SequenceExtensionSpec{};
+    v.gops.clear();
+    for (int i = 0; i < 30; ++i) v.gops.push_back({0, 0, i});
+    v.pictures = std::vector<PictureCodingSpec>(1);
+    v.sliceBytes = 100'000;
+    MuxSpec m = StampedVideo(VideoElementaryStream(v), 90'000, 900, 1'800);
+    ByteVector s = ProgramStream(m);
+    ASSERT_GT(s.size(), 2'500'000u);
+    const int stamped = static_cast<int>(Packs(s).size() - 1) * 10 + 40;
+    auto h = Analyse(s);
+    EXPECT_EQ(Container(*h).nEstPlayTimeMs, stamped);
+    char duration[16];
+    std::snprintf(duration, sizeof duration, "00:00:%02d", (stamped + 500) / 1000);
+    EXPECT_EQ(h->Field("VIDEO_DURATION"), duration);
+
+    // Without stamps at the end the clock's figure stays.
+    MuxSpec unstamped = m;
+    unstamped.streams[0].ptsStart.reset();
+    ByteVector tail = ProgramStream(unstamped);
+    ByteVector mixed = Concat({ByteVector(s.begin(), s.begin() + 1'000'000), ByteVector(tail.begin() + 1'000'000, tail.end())});
+    uint64_t last = LastScr(mixed);
+    EXPECT_EQ(Container(*Analyse(mixed)).nEstPlayTimeMs, static_cast<int>((last / 45 + 1) / 2));
 }
 
 TEST(FileEnd, BackwardsDifferencesAreNoPlayTime) {

@@ -14,6 +14,7 @@
 #include "parsers/mpeg/stream_scanners.h"
 #include "records/stream_values.h"
 #include "support/analysis_harness.h"
+#include "support/ffmpeg_samples.h"
 #include "support/mpeg_writer.h"
 #include "support/temp_dir.h"
 
@@ -39,10 +40,9 @@ protected:
 
     // Makes the file once per run: `input` and `output` options around the path.
     static std::string Make(const std::string& name, const std::string& options) {
-        std::string path = (dir_->path() / name).string();
-        if (std::filesystem::exists(path)) return path;
-        CommandResult r = RunCommand("ffmpeg -hide_banner -loglevel error -y " + options + " " + ShellQuote(path));
-        EXPECT_EQ(r.status, 0) << r.err;
+        std::string error;
+        std::string path = MakeWithFfmpeg(dir_->path().string(), name, options, &error);
+        EXPECT_FALSE(path.empty()) << error;
         return path;
     }
     static std::string Video(const std::string& size, const std::string& rate, int seconds) {

@@ -55,13 +55,23 @@ TEST(PackHeader, EveryMarkerIsChecked) {
     // Byte and bit of each marker: MPEG-1 and MPEG-2 layouts.
     const struct { bool mpeg2; size_t byte; int bit; } markers[] = {
         {false, 4, 0}, {false, 6, 0}, {false, 8, 0}, {false, 9, 7}, {false, 11, 0},
-        {true, 4, 2}, {true, 6, 2}, {true, 8, 2}, {true, 9, 0}, {true, 12, 0}, {true, 12, 1},
+        {true, 6, 2}, {true, 8, 2}, {true, 9, 0}, {true, 12, 0}, {true, 12, 1},
     };
     for (const auto& m : markers) {
         ByteVector b = PackHeaderBytes({m.mpeg2, 12'345});
         b[m.byte] = static_cast<uint8_t>(b[m.byte] & ~(1 << m.bit));
         PackHeader p;
         EXPECT_EQ(ParsePackHeader(Bytes(b), p), HeaderFit::Bad) << m.mpeg2 << " byte " << m.byte << " bit " << m.bit;
+    }
+    // Of byte 4 an MPEG-2 pack asks only that it is not zero, which its
+    // leading 01 already makes it: the bit after the clock's first three
+    // bits is not looked at.
+    for (uint8_t b4 : {0x40, 0x44, 0x7B}) {
+        ByteVector b = PackHeaderBytes({true, 12'345});
+        b[4] = b4;
+        PackHeader p;
+        EXPECT_EQ(ParsePackHeader(Bytes(b), p), HeaderFit::Good) << int(b4);
+        EXPECT_TRUE(p.mpeg2);
     }
     for (uint8_t layout : {0x00, 0x10, 0x30, 0xC4, 0x84}) {
         ByteVector b = PackHeaderBytes({true});
@@ -197,6 +207,43 @@ TEST(LocatePayload, HeaderLayouts) {
         EXPECT_EQ(p.length, c.length) << c.name;
         EXPECT_EQ(p.packetLength, size_t{LoadU16be(Bytes(c.packet), 4)} + 6) << c.name;
     }
+}
+
+TEST(LocatePayload, PresentationTimeStamps) {
+    const ByteVector data = Filler(20);
+    const uint64_t stamps[] = {0, 1, 3'600, (1ull << 32) + 7, (1ull << 33) - 1};
+    for (bool mpeg2 : {false, true}) {
+        for (uint64_t pts : stamps) {
+            for (bool dts : {false, true}) {
+                PesSpec s;
+                s.mpeg2 = mpeg2;
+                s.pts = pts;
+                if (dts) s.dts = pts / 2;
+                PacketPayload p;
+                ASSERT_EQ(LocatePayload(Bytes(PesPacket(s, data)), mpeg2, true, p), HeaderFit::Good);
+                EXPECT_EQ(p.pts, static_cast<int64_t>(pts)) << mpeg2 << " " << pts << " " << dts;
+            }
+        }
+        PesSpec none;
+        none.mpeg2 = mpeg2;
+        PacketPayload p;
+        ASSERT_EQ(LocatePayload(Bytes(PesPacket(none, data)), mpeg2, true, p), HeaderFit::Good);
+        EXPECT_EQ(p.pts, -1) << "no stamp: " << mpeg2;
+    }
+    // A stamp whose marker bit is clear is no stamp, also where the packet is
+    // taken without its optional fields checked.
+    PesSpec broken;
+    broken.pts = 3'600;
+    broken.breakMarker = true;
+    PacketPayload p;
+    ASSERT_EQ(LocatePayload(Bytes(PesPacket(broken, data)), true, false, p), HeaderFit::Good);
+    EXPECT_EQ(p.pts, -1);
+    // A stamp cut off by the end of the data.
+    PesSpec cut;
+    cut.pts = 3'600;
+    ByteVector packet = PesPacket(cut, data);
+    ASSERT_EQ(LocatePayload(Bytes(packet).first(12), true, false, p), HeaderFit::Good);
+    EXPECT_EQ(p.pts, -1);
 }
 
 TEST(LocatePayload, CutHeadersAreShort) {

@@ -97,19 +97,21 @@ TEST(InterleaveLine, PreloadOfAudioBeforeTheFirstVideoFrame) {
     // Video first: no preload.
     EXPECT_EQ(InterleaveLine(video, mp3, false).line, "Interleave: 1 vid frame (40 ms)");
 
-    // A first run reaching past the counted frames cannot be measured.
+    // A first run that cannot be measured in counted frames shows the
+    // span's status; the field still gets the figure. PCM counts no frames.
     MediaStream few;
     SetMp3Frames(few, 10, 384, 25000);
     few.runs = Runs({30, 1}, 384);
-    InterleaveFinding e = InterleaveLine(video, few, true);
-    EXPECT_EQ(e.line, "Interleave: 1 vid frame (40 ms)E2/  0");
-    EXPECT_FALSE(e.bPreload);
-
-    // PCM counts no frames: nothing to measure the preload in.
     MediaStream pcm;
     pcm.Audio[kAudioAvi].nSourceKind = kAudioAvi;
     pcm.runs = Runs({5, 1, 1});
-    EXPECT_EQ(InterleaveLine(video, pcm, true).line, "Interleave: 1 vid frame (40 ms)");
+    for (const MediaStream* s : {&few, &pcm}) {
+        InterleaveFinding e = InterleaveLine(video, *s, true);
+        EXPECT_EQ(e.line, "Interleave: 1 vid frame (40 ms)E2/  0");
+        EXPECT_TRUE(e.bPreload);
+        EXPECT_EQ(e.preloadMs, 0);
+    }
+    EXPECT_EQ(InterleaveLine(video, pcm, false).line, "Interleave: 1 vid frame (40 ms)");
 }
 
 TEST(AudioAlignment, RunsStartingInsideAFrameAreSplit) {
@@ -135,10 +137,11 @@ TEST(AudioAlignment, RunsStartingInsideAFrameAreSplit) {
         for (uint32_t o : c.runOffsets) s.runs.runs.push_back(ChunkRun{0, o, 384, 1});
         EXPECT_EQ(AudioAlignment(s), c.expected);
     }
+    // A source without counted frames: every run lies beyond them.
     MediaStream pcm;
     pcm.Audio[kAudioAvi].nSourceKind = kAudioAvi;
     pcm.runs = Runs({1, 1});
-    EXPECT_EQ(AudioAlignment(pcm), kAlignmentNotAssessed);
+    EXPECT_EQ(AudioAlignment(pcm), kAlignmentAligned);
     MediaStream unknown;
     unknown.runs = Runs({1, 1});
     EXPECT_EQ(AudioAlignment(unknown), kAlignmentNotAssessed);
@@ -217,6 +220,23 @@ TEST(AssessAvi, InterleaveOfTheFirstPresentedAudioStream) {
     EXPECT_EQ(s.Audio[kAudioAvi].nInterleaveSplit, kAlignmentSplit);
 }
 
+TEST(AssessAvi, AudioWithTooFewRunsAddsAnEmptyInterleaveLine) {
+    Assessed a;
+    a.state.video->summary[kVideoAviStream].dwFramePeriod = 40000;
+    a.state.video->runs = Runs({1, 1, 1, 1});
+    a.state.slots[0] = std::make_unique<MediaStream>();
+    MediaStream& s = *a.state.slots[0];
+    s.Audio[kAudioAvi].nSourceKind = kAudioAvi;
+    s.runs = Runs({4});  // one run: no interleave to measure
+    a.state.presentedAudio[0] = &s;
+    a.state.presentedAudioCount = 1;
+    AssessAvi(a.state, a.report);
+    EXPECT_EQ(a.Lines(), (std::vector<std::string>{"AVI v1.0", "", "Audio frames: Aligned on interleaves"}));
+    EXPECT_EQ(a.fields.Get("CONT_INTERLEAVE_TIME"), "");
+    EXPECT_EQ(a.fields.Get("CONT_INTERLEAVE_PRELOAD"), "");
+    EXPECT_EQ(a.fields.Get("CONT_INTERLEAVE_ALIGN"), "Aligned");
+}
+
 TEST(AssessAvi, NoAudioNoInterleave) {
     Assessed a;
     a.state.video->summary[kVideoAviStream].dwFramePeriod = 40000;
@@ -256,13 +276,28 @@ ByteVec Cut(ByteVec file, size_t size) {
 
 TEST(CheckAviIntegrity, CompleteFile) {
     AnalysedFile f(AviOfSize(1'000'000));
-    EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)", "File Length Correct"}));
+    EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)",
+                                                           "Audio frames: Aligned on interleaves", "File Length Correct"}));
+    EXPECT_EQ(f.Field("CONT_INTERLEAVE_ALIGN"), "Aligned");
+    EXPECT_EQ(f.Field("CONT_INTERLEAVE_PRELOAD"), "");  // the video came first
     EXPECT_EQ(f.ToneOf("File Length Correct"), Tone::Good);
     EXPECT_EQ(f.Field("CONT_SUBTYPE"), "AVI v1.0");
     EXPECT_EQ(f.Field("CONT_BYTES_MISSING"), "0");
     EXPECT_EQ(f.Field("CONT_BASETYPE"), "AVI(.AVI)");
     EXPECT_EQ(f.Field("CONT_INTERLEAVE_TIME"), "40");
     EXPECT_EQ(f.state().bBatchStop, 0);
+}
+
+TEST(AssessAvi, PcmAudioAheadOfTheVideo) {
+    // PCM counts no frames: its runs are aligned, and its preload cannot be
+    // measured in frames, which the line shows and the field still reports.
+    AviSpec spec = PlainAvi();
+    spec.movi.insert(spec.movi.begin(), DataChunk(1, "wb", 1764, 0x22));
+    AnalysedFile f(BuildAvi(spec));
+    EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)E2/  0",
+                                                           "Audio frames: Aligned on interleaves", "File Length Correct"}));
+    EXPECT_EQ(f.Field("CONT_INTERLEAVE_PRELOAD"), "0");
+    EXPECT_EQ(f.Field("CONT_INTERLEAVE_ALIGN"), "Aligned");
 }
 
 TEST(CheckAviIntegrity, TruncatedBeforeAndInsideTheLegacyIndex) {

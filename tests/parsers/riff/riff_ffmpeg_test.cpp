@@ -7,6 +7,7 @@
 #include "core/number_format.h"
 #include "parsers/container/signatures.h"
 #include "parsers/riff/riff_fixtures.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace zimra::test {
@@ -209,6 +210,67 @@ TEST_F(FfmpegFiles, WaveFilesReportTheirFormat) {
         EXPECT_EQ(f.Field("CONT_BASETYPE"), "WAVE(.WAV)");
         EXPECT_EQ(f.Field("CONT_AUDIO_STREAM_COUNT"), "1");
         EXPECT_EQ(f.state().PresentedAudio(0), &s);
+    }
+}
+
+// The frame rate of an AVI file is its stream header's rate / scale, not
+// the rounded microsecond period: NTSC rates read 29.970 and 59.940.
+TEST_F(FfmpegFiles, AviFrameRatesComeFromTheStreamHeader) {
+    const struct { const char* rate; const char* fps; uint32_t periodUs; } cases[] = {
+        {"30000/1001", "29.970", 33366}, {"60000/1001", "59.940", 16683}, {"24000/1001", "23.976", 41708},
+        {"25", "25.000", 40000},         {"50", "50.000", 20000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::string path = Make("rate" + std::to_string(n++) + ".avi",
+                                "-f lavfi -i testsrc=size=160x120:rate=" + std::string(c.rate) + ":duration=1 -c:v mpeg4");
+        if (path.empty()) continue;
+        AnalysedFile f(path);
+        EXPECT_EQ(f.state().video->summary[kVideoAviStream].dwFramePeriod, c.periodUs);
+        EXPECT_EQ(f.Field("VIDEO_FPS"), c.fps);
+        EXPECT_EQ(f.sink.BoxText(Box::FrameRate), c.fps);
+    }
+}
+
+bool HaveEncoder(const std::string& name) {
+    CommandResult r = RunCommand("ffmpeg -hide_banner -encoders");
+    return r.status == 0 && r.out.find(" " + name + " ") != std::string::npos;
+}
+
+// Outside PCM a WAVE file's codec line names its format tag, as an AVI
+// file's audio does (the console program and its shipped codec data file).
+TEST_F(FfmpegFiles, WaveCodecLinesNameTheFormatTag) {
+    if (CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
+    const struct { const char* encoder; const char* args; const char* codec; } cases[] = {
+        {"adpcm_ms", "-ac 2", "0x0002(adpcm, Microsoft ADPCM) WAV"},
+        {"adpcm_ima_wav", "-ac 1", "0x0011(ima_adpcm, IMA ADPCM (Intel DVI ADPCM)) WAV"},
+        {"pcm_alaw", "-ac 1", "0x0006(alaw, A-law companded PCM (ITU-T G.711)) WAV"},
+        {"pcm_mulaw", "-ac 2", "0x0007(mulaw, Mu-law companded PCM (ITU-T G.711)) WAV"},
+        {"libgsm_ms", "-ac 1 -ar 8000", "0x0031(gsm610, GSM 06.10 full-rate speech) WAV"},
+        {"pcm_f32le", "-ac 2", "0x0003(ieee_float, IEEE floating-point samples, uncompressed) WAV"},
+        // The streams of RIFF files are not scanned for DTS frames: only the
+        // format tag names it.
+        {"dca", "-strict -2 -ac 2 -ar 48000", "0x2001(dts2, DTS Coherent Acoustics (AVI tag)) WAV"},
+        {"pcm_s16le", "-ac 2", "PCM Audio WAV"},
+    };
+    std::vector<std::string> paths, expected;
+    for (const auto& c : cases) {
+        if (!HaveEncoder(c.encoder)) continue;  // libgsm is optional in ffmpeg
+        std::string path = Make(std::string(c.encoder) + ".wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -c:a " +
+                                                                    std::string(c.encoder) + " " + c.args);
+        if (path.empty()) continue;
+        paths.push_back(path);
+        expected.push_back(c.codec);
+    }
+    ASSERT_GE(paths.size(), 6u);
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    Json j = JsonOutput(CliRunner().Run(args));
+    ASSERT_EQ(j.array.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(j[i]["fields"]["AUDIO_CODEC"].Str(), expected[i]) << paths[i];
+        EXPECT_EQ(j[i]["boxes"]["audio_codec"].Str(), expected[i]) << paths[i];
     }
 }
 

@@ -12,9 +12,9 @@ std::vector<std::string> LineTexts(const std::vector<ReportLine>& lines) {
     return out;
 }
 
-WalkedFile::WalkedFile(const ByteVec& bytes) {
+WalkedFile::WalkedFile(const ByteVec& bytes, ReaderSizes sizes) {
     std::string path = dir_.Write("walk.riff", bytes);
-    CMediaFileReader reader;
+    CMediaFileReader reader(sizes);
     if (!reader.Open(path)) {
         ADD_FAILURE() << "cannot open " << path;
         return;
@@ -22,13 +22,14 @@ WalkedFile::WalkedFile(const ByteVec& bytes) {
     result = WalkRiff(reader, state, report);
 }
 
-AnalysedFile::AnalysedFile(const ByteVec& bytes) { Run(dir_.Write("fixture.avi", bytes)); }
+AnalysedFile::AnalysedFile(const ByteVec& bytes, ReaderSizes sizes) { Run(dir_.Write("fixture.avi", bytes), sizes); }
 
-AnalysedFile::AnalysedFile(const std::string& path) { Run(path); }
+AnalysedFile::AnalysedFile(const std::string& path, ReaderSizes sizes) { Run(path, sizes); }
 
-void AnalysedFile::Run(const std::string& path) {
+void AnalysedFile::Run(const std::string& path, ReaderSizes sizes) {
     settings.UseCodecInfo = 0;
     driver = std::make_unique<CAnalysisDriver>(sink, fields, settings, codecs, messages);
+    driver->SetReaderSizes(sizes);
     opened = driver->AnalyseFile(path);
     EXPECT_TRUE(opened) << path;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "session/analysis_driver.h"
-#include "session/analysis_state.h"
+#include "records/media_records.h"
 #include "core/media_file_reader.h"
 #include "core/message_sink.h"
 #include "support/recording_messages.h"
@@ -17,6 +17,7 @@
 #include "core/result_fields.h"
 #include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "support/reader_sizes.h"
 #include "support/riff_writer.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +28,7 @@ std::vector<std::string> LineTexts(const std::vector<ReportLine>& lines);
 // The bytes written to a file and walked with WalkRiff into a fresh state.
 class WalkedFile {
 public:
-    explicit WalkedFile(const ByteVec& bytes);
+    explicit WalkedFile(const ByteVec& bytes, ReaderSizes sizes = {});
 
     int result = 0;
     AnalysisState state;
@@ -48,8 +49,8 @@ private:
 // (codec interaction off).
 class AnalysedFile {
 public:
-    explicit AnalysedFile(const ByteVec& bytes);
-    explicit AnalysedFile(const std::string& path);
+    explicit AnalysedFile(const ByteVec& bytes, ReaderSizes sizes = {});
+    explicit AnalysedFile(const std::string& path, ReaderSizes sizes = {});
 
     bool opened = false;
     RecordingSink sink;
@@ -68,7 +69,7 @@ public:
     Tone ToneOf(std::string_view text) const;
 
 private:
-    void Run(const std::string& path);
+    void Run(const std::string& path, ReaderSizes sizes);
     TempDir dir_;
 };
 

@@ -3,6 +3,8 @@
 // anything (the sanitizer build checks the reads).
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "parsers/riff/riff_fixtures.h"
 #include "parsers/riff/riff_walker.h"
 #include "support/riff_writer.h"
@@ -50,18 +52,56 @@ std::vector<Fixture> Fixtures() {
     return f;
 }
 
+// Every sweep runs with the reader's own buffers and with small ones, with
+// which the headers past the first kilobyte are read through window reloads.
+class RiffSweep : public ::testing::TestWithParam<ReaderSizes> {};
+
 // Cut points: every byte of a small file.
-TEST(RiffSweep, TruncatedAtEveryByte) {
+TEST_P(RiffSweep, TruncatedAtEveryByte) {
     for (const Fixture& fx : Fixtures()) {
         SCOPED_TRACE(fx.name);
         ASSERT_LE(fx.bytes.size(), 4000u);
         for (size_t cut = 0; cut < fx.bytes.size(); ++cut) {
             ByteVec part(fx.bytes.begin(), fx.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-            WalkedFile w(part);
+            WalkedFile w(part, GetParam());
             EXPECT_LE(w.video().dwDataLen(), cut) << cut;
             for (int i = 0; i < 4; ++i) EXPECT_LE(w.slot(i).dwDataLen(), cut) << cut;
             // A cut never looks like an impossible size.
             EXPECT_EQ(w.result, 1) << cut;
+        }
+    }
+}
+
+// What a walk read from the headers and tag chunks, as text: everything but
+// what comes of the movie data, which is walked only as far as the head.
+std::string HeaderFacts(const WalkedFile& w) {
+    std::ostringstream o;
+    const ContainerRecord& c = w.container();
+    o << "result " << w.result << ", RIFF " << c.dwRiffSize << " to " << c.dwRiffEnd << ", AVI bytes " << c.dwAviBytes
+      << ", idx1 " << c.bIdx1 << ", stop " << c.dwStopPos << " " << c.dwStopSize << " " << c.szStopId << " "
+      << c.szStopPath << ", odml " << c.dwOdmlFrames << ", segment " << c.nSegment << ", streams " << c.nVideoCount
+      << " " << c.nAudioCount << ", movi " << c.nPayloadBytes << ", index end " << c.qwIndexEnd << "\n";
+    for (const VideoSummary& v : w.video().summary)
+        o << "video " << std::string(v.fourCC, 4) << " " << v.dwFramePeriod << " " << v.dwFrameCount << " " << v.dwWidth
+          << "x" << v.dwHeight << " " << v.dwBitrateMax << "\n";
+    for (int i = 0; i < 4; ++i)
+        for (int source : {kAudioWav, kAudioAvi}) {
+            const AudioSummary& a = w.slot(i).Audio[static_cast<size_t>(source)];
+            o << "audio " << i << " " << a.nSourceKind << " " << a.wFormatTag << " " << a.Channels << " " << a.nSampleFreq
+              << " " << a.nBitrate1 << " " << a.nBitrate2 << " " << a.dwFrameCount << "\n";
+        }
+    for (const std::string& tag : w.Tags()) o << tag << "\n";
+    return o.str();
+}
+
+// Small buffers read every header and tag that the reader's own buffers
+// read, at every cut: the copies of what a later read would overwrite hold.
+TEST(RiffSweep, SmallBuffersReadTheSameHeadersAndTags) {
+    for (const Fixture& fx : Fixtures()) {
+        SCOPED_TRACE(fx.name);
+        for (size_t cut = 0; cut <= fx.bytes.size(); ++cut) {
+            ByteVec part(fx.bytes.begin(), fx.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            ASSERT_EQ(HeaderFacts(WalkedFile(part, kSmallReader)), HeaderFacts(WalkedFile(part))) << cut;
         }
     }
 }
@@ -99,7 +139,7 @@ std::string ExpectedMissing(const std::vector<PartEnd>& ends, size_t cut) {
 }
 
 // The whole analysis of a cut AVI reports the bytes that were cut off.
-TEST(RiffSweep, CutAviReportsTheMissingBytes) {
+TEST_P(RiffSweep, CutAviReportsTheMissingBytes) {
     for (const Fixture& fx : Fixtures()) {
         if (!fx.avi) continue;
         SCOPED_TRACE(fx.name);
@@ -107,7 +147,7 @@ TEST(RiffSweep, CutAviReportsTheMissingBytes) {
         const std::vector<PartEnd> ends = PartEnds(fx.bytes);
         for (size_t cut = 12; cut < fx.bytes.size(); ++cut) {
             ByteVec part(fx.bytes.begin(), fx.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-            AnalysedFile f(part);
+            AnalysedFile f(part, GetParam());
             std::vector<std::string> lines = f.ContainerLines();
             if (f.container().bFrameCountExceeds && cut < riffSize) {
                 ASSERT_GE(lines.size(), 2u);
@@ -128,7 +168,7 @@ TEST(RiffSweep, CutAviReportsTheMissingBytes) {
 }
 
 // Every chunk's size replaced in turn by sizes that overflow, loop or point nowhere.
-TEST(RiffSweep, BrokenSizesEndTheWalk) {
+TEST_P(RiffSweep, BrokenSizesEndTheWalk) {
     const uint32_t sizes[] = {0, 1, 3, 4, 0x7FFFFFFF, 0xFFFFFFF0, 0xFFFFFFF4, 0xFFFFFFF8, 0xFFFFFFFE, 0xFFFFFFFF};
     for (const Fixture& fx : Fixtures()) {
         SCOPED_TRACE(fx.name);
@@ -146,18 +186,23 @@ TEST(RiffSweep, BrokenSizesEndTheWalk) {
             for (uint32_t size : sizes) {
                 ByteVec broken = fx.bytes;
                 PutU32(broken, h + 4, size);
-                WalkedFile w(broken);
+                WalkedFile w(broken, GetParam());
                 if (w.result == 0) {
                     EXPECT_LT(w.container().dwStopPos, broken.size());
                 }
                 if (fx.avi) {
-                    AnalysedFile f(broken);
+                    AnalysedFile f(broken, GetParam());
                     EXPECT_FALSE(f.ContainerLines().empty());
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, RiffSweep, ::testing::Values(ReaderSizes{}, kSmallReader),
+                         [](const ::testing::TestParamInfo<ReaderSizes>& info) {
+                             return info.param.head == ReaderSizes{}.head ? "DefaultBuffers" : "SmallBuffers";
+                         });
 
 }  // namespace
 }  // namespace zimra::test

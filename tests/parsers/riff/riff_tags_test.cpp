@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/media_file_reader.h"
 #include "parsers/riff/riff_fixtures.h"
 #include "support/riff_writer.h"
 
@@ -86,21 +87,67 @@ TEST(AddTagLine, TextsAreShownAsUtf8OrWindows1252) {
     EXPECT_EQ(sink.Lines(Pane::Tags)[0].tone, Tone::Normal);
 }
 
-TEST(ChunkText, EndsAtTheFirstZeroByte) {
-    EXPECT_EQ(ChunkText(AsBytes(std::string("abc\0def", 7))), "abc");
-    EXPECT_EQ(ChunkText(AsBytes("no zero")), "no zero");
-    EXPECT_EQ(ChunkText({}), "");
+TEST(ChunkText, EndsAtTheFirstZeroByteOrTheChunk) {
+    const std::string data = std::string("abc\0def", 7) + "ghij";
+    const struct { uint64_t pos, size; const char* text; } cases[] = {
+        {0, 11, "abc"},        // the first zero byte ends it
+        {4, 7, "defghij"},     // no zero byte: the chunk's size does
+        {4, 3, "def"},         // never beyond the chunk
+        {8, 100, "hij"},       // nor beyond the data
+        {4, 0, ""},
+        {11, 5, ""},
+        {5000, 5, ""},
+    };
+    CMediaFileReader memory;
+    ASSERT_TRUE(memory.AttachMemory(AsBytes(data), false));
+    for (const auto& c : cases) EXPECT_EQ(ReadChunkText(memory, c.pos, c.size), c.text) << c.pos << " " << c.size;
 }
 
-TEST(InfoChunks, NestedInfoListsAndLongTextsInAWaveFile) {
-    std::string longText(kMaxTagTextBytes + 500, 'x');
+TEST(InfoChunks, NestedInfoListsAndLongTextsAreShownWhole) {
+    // Longer than the reader's window: read in pieces, shown whole.
+    std::string longText(300'000, 'x');
+    for (size_t i = 0; i < longText.size(); i += 1000) longText[i] = static_cast<char>('a' + i / 1000 % 26);
     ByteVec file = BuildWave(WaveFormatEx({}), ByteVec(16, 0),
-                             {List("INFO", {TextChunk("IART", "Someone"), TextChunk("ICMT", longText)})});
-    WalkedFile w(file);
-    std::vector<std::string> tags = w.Tags();
-    ASSERT_EQ(tags.size(), 2u);
-    EXPECT_EQ(tags[0], "[IART]\tSomeone");
-    EXPECT_EQ(tags[1], "[ICMT]\t" + std::string(kMaxTagTextBytes, 'x'));
+                             {List("INFO", {TextChunk("IART", "Someone"), TextChunk("ICMT", longText),
+                                            TextChunk("ICOP", "after")})});
+    for (ReaderSizes sizes : {ReaderSizes{}, kSmallReader}) {
+        SCOPED_TRACE(sizes.window);
+        WalkedFile w(file, sizes);
+        std::vector<std::string> tags = w.Tags();
+        ASSERT_EQ(tags.size(), 3u);
+        EXPECT_EQ(tags[0], "[IART]\tSomeone");
+        EXPECT_EQ(tags[1], "[ICMT]\t" + longText);
+        EXPECT_EQ(tags[2], "[ICOP]\tafter");
+    }
+}
+
+// A JUNK chunk, then an INFO list whose first text fills the reader's window
+// but for 30 bytes, so that the next chunk's header lies at the window's end
+// and its data beyond it; then a JUNK chunk of 'A' bytes.
+ByteVec InfoAcrossAWindowEnd(size_t leadingJunk, size_t window, const std::string& software) {
+    std::vector<ByteVec> chunks;
+    if (leadingJunk) chunks.push_back(Chunk("JUNK", ByteVec(leadingJunk, 0)));
+    chunks.push_back(List("INFO", {TextChunk("ISFT", software), TextChunk("INAM", std::string(20, 'n')),
+                                   TextChunk("ICMT", std::string(10, 'c'))}));
+    chunks.push_back(Chunk("JUNK", ByteVec(window * 3, 'A')));
+    return Riff("AVI ", chunks);
+}
+
+TEST(InfoChunks, TagChunksBeyondTheHeadKeepTheirIdentifiersAndOrder) {
+    const struct { const char* name; size_t leadingJunk; ReaderSizes sizes; } cases[] = {
+        {"inside the head", 0, {}},
+        {"past the first mebibyte", 1'200'000, {}},
+        {"past a small head", 1200, kSmallReader},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string software(c.sizes.window - 30, 's');
+        for (size_t i = 0; i < software.size(); i += 7) software[i] = static_cast<char>('a' + i % 26);
+        WalkedFile w(InfoAcrossAWindowEnd(c.leadingJunk, c.sizes.window, software), c.sizes);
+        EXPECT_EQ(w.result, 1);
+        EXPECT_EQ(w.Tags(), (std::vector<std::string>{"[ISFT]\t" + software, "[INAM]\t" + std::string(20, 'n'),
+                                                      "[ICMT]\t" + std::string(10, 'c')}));
+    }
 }
 
 }  // namespace

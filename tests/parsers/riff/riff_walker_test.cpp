@@ -131,18 +131,9 @@ std::vector<StopCase> StopCases() {
         cases.push_back({"movie chunk past its list", file, chunk, 0x7FFFFFF0, "01wb", "/RIFF:AVI /LIST:movi"});
     }
     {
-        // A LIST of size 2 has no room for its form type.
-        ByteVec file = Riff("AVI ", {RawChunk("LIST", 2, {'a', 'b'})});
-        cases.push_back({"list too short", file, 12, 2, "LIST", "/RIFF:AVI "});
-    }
-    {
         // RIFF F8 FF FF FF "AVI " "JUNK" F8 FF FF FF: a leaf whose size reaches past its list.
         ByteVec file = LeBytes().fourcc("RIFF").u32(0xFFFFFFF8).fourcc("AVI ").fourcc("JUNK").u32(0xFFFFFFF8).u32(0);
         cases.push_back({"size 0xFFFFFFF8 inside 0xFFFFFFF8", file, 12, 0xFFFFFFF8, "JUNK", "/RIFF:AVI "});
-    }
-    {
-        ByteVec file = LeBytes().fourcc("RIFF").u32(0).fourcc("AVI ");
-        cases.push_back({"root of size 0", file, 0, 0, "RIFF", ""});
     }
     return cases;
 }
@@ -167,6 +158,25 @@ TEST(RiffWalk, StopFieldsReachTheContainerRecord) {
     EXPECT_EQ(w.container().dwStopSize, c.stopSize);
     EXPECT_STREQ(w.container().szStopId, "strf");
     EXPECT_STREQ(w.container().szStopPath, "/RIFF:AVI /LIST:hdrl/LIST:strl");
+}
+
+TEST(RiffWalk, ListsTooShortForAFormTypeHoldNothing) {
+    // A LIST of size 2: the walk of it ends, the chunk after it is walked.
+    TreeWalkRun run = Walk(Riff("AVI ", {RawChunk("LIST", 2, {'a', 'b'}), TextChunk("next", "x")}));
+    EXPECT_EQ(run.tree.result, 1);
+    EXPECT_EQ(run.leaves.Paths(), (std::vector<std::string>{"/RIFF:AVI /next"}));
+    EXPECT_EQ(run.leaves.visits.at(0).position, 12u + 8 + 2);
+
+    // A root of size 0 is no corrupt header, and the batch goes on.
+    const ByteVec emptyRoot = LeBytes().fourcc("RIFF").u32(0).fourcc("AVI ");
+    run = Walk(emptyRoot);
+    EXPECT_EQ(run.tree.result, 1);
+    EXPECT_TRUE(run.leaves.visits.empty());
+    EXPECT_TRUE(run.tree.stop.id.empty());
+    AnalysedFile f(emptyRoot);
+    EXPECT_EQ(f.container().nWalkResult, 1);
+    for (const std::string& line : f.ContainerLines()) EXPECT_NE(line, "Corrupt AVI header");
+    EXPECT_EQ(f.state().bBatchStop, 0);
 }
 
 // Lists nested inside each other, each declaring what is left of its parent.

@@ -1,11 +1,15 @@
 // The console program's export options, and batches run through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "core/result_fields.h"
 #include "app/cli/export_options.h"
 #include "app/cli/options.h"
+#include "session/file_queue.h"
 #include "session/settings.h"
 #include "session/export/export_engine.h"
 #include "support/cli_runner.h"
@@ -196,6 +200,101 @@ TEST_F(CliExport, RefusesToExportOntoTheAnalysedFile) {
     EXPECT_EQ(r.status, 4);
     EXPECT_NE(r.err.find(std::string(kReasonIsMediaFile)), std::string::npos) << r.err;
     EXPECT_EQ(ReadText(notes), content);
+}
+
+TEST_F(CliExport, ANameOfDotsIsExportedBesideItself) {
+    for (const char* name : {"..wav", "...wav"}) {
+        std::string media = dir.Write(name, "\x89PNG\r\n\x1a\n"sv);
+        test::CommandResult r = cli.Run({"--export-mode", "beside", media});
+        EXPECT_EQ(r.status, 0) << name << r.err;
+        std::string txt = std::string(name, std::strlen(name) - 3) + "txt";
+        EXPECT_TRUE(ReadText(dir.path() / txt).starts_with(std::string(name) + "\t")) << txt;
+    }
+}
+
+TEST_F(CliExport, AppendingNeverWritesIntoAFileOfALaterLoad) {
+    // A full first load, then the export file itself as a media file.
+    std::string victim = dir.Write("victim.avi", "RIFF media bytes"sv);
+    std::string names;
+    for (int i = 0; i < kMaxQueuedFiles; ++i)
+        names += dir.Write("f" + std::to_string(i) + ".png", "\x89PNG\r\n\x1a\n"sv) + "\n";
+    names += dir.path().string() + "/./victim.avi\n";
+    std::string list = dir.Write("list.txt", names);
+    test::CommandResult fromFile = cli.Run({"--json", "--export-file", victim, "--files-from", list});
+    // The same list through a pipe, which is read only once.
+    test::CommandResult fromPipe = test::RunCommand(
+        "cat " + test::ShellQuote(list) + " | " + cli.Line({"--json", "--export-file", victim, "--files-from", "-"}));
+    for (const test::CommandResult* r : {&fromFile, &fromPipe}) {
+        EXPECT_EQ(r->status, 4) << r->err;
+        EXPECT_NE(r->err.find(std::string(kReasonIsQueuedFile)), std::string::npos) << r->err;
+        EXPECT_EQ(ReadText(victim), "RIFF media bytes");
+        // Every file was still analysed.
+        Json j = ParseOut(*r);
+        ASSERT_EQ(j.array.size(), static_cast<size_t>(kMaxQueuedFiles + 1));
+        EXPECT_EQ(j[kMaxQueuedFiles]["path"].Str(), dir.path().string() + "/./victim.avi");
+    }
+
+    // With another export file every file is exported, the piped list read
+    // to its end.
+    std::string all = (dir.path() / "all.txt").string();
+    std::ofstream(all) << "earlier\r\n";
+    test::CommandResult ok = test::RunCommand("cat " + test::ShellQuote(list) + " | " +
+                                              cli.Line({"--export-file", all, "--files-from", "-"}));
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    std::vector<std::string> rows = Split(ReadText(all), "\r\n");
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kMaxQueuedFiles + 3));  // earlier, the files, ""
+    EXPECT_TRUE(rows[1].starts_with("f0.png\t")) << rows[1];
+    EXPECT_TRUE(rows[kMaxQueuedFiles + 1].starts_with("victim.avi\t")) << rows[kMaxQueuedFiles + 1];
+}
+
+TEST_F(CliExport, TwoRunsAppendingToOneFileKeepEveryRow) {
+    const int perRun = 200;
+    std::string names[2];
+    for (int run = 0; run < 2; ++run)
+        for (int i = 0; i < perRun; ++i)
+            names[run] += dir.Write("r" + std::to_string(run) + "-" + std::to_string(i) + ".png",
+                                    "\x89PNG\r\n\x1a\n"sv) + "\n";
+    std::string lists[2] = {dir.Write("a.list", names[0]), dir.Write("b.list", names[1])};
+    std::string all = (dir.path() / "all.txt").string();
+    std::ofstream(all) << "";
+    const std::string status0 = (dir.path() / "s0").string(), status1 = (dir.path() / "s1").string();
+    auto run = [&](int k, const std::string& statusFile) {
+        return "(" + cli.Line({"--export-file", all, "--files-from", lists[k]}) + " >/dev/null; echo $? >" +
+               test::ShellQuote(statusFile) + ")";
+    };
+    // While a third process holds the file for a moment, both runs start.
+    test::CommandResult r = test::RunCommand(
+        "flock " + test::ShellQuote(all) + " sleep 1 & "
+        "while flock -n " + test::ShellQuote(all) + " true; do sleep 0.01; done; " +
+        run(0, status0) + " & " + run(1, status1) + " & wait");
+    EXPECT_EQ(ReadText(status0), "0\n") << r.err;
+    EXPECT_EQ(ReadText(status1), "0\n") << r.err;
+    EXPECT_EQ(r.err.find("Export Error"), std::string::npos) << r.err;
+    std::vector<std::string> rows = Split(ReadText(all), "\r\n");
+    ASSERT_EQ(rows.size(), static_cast<size_t>(2 * perRun + 1));
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < perRun; ++i) {
+            std::string start = "r" + std::to_string(k) + "-" + std::to_string(i) + ".png\t";
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(start); }), 1)
+                << start;
+        }
+}
+
+TEST_F(CliExport, ASaveThatFailsFailsTheRun) {
+    // The settings folder cannot be made: its parent is a file.
+    std::ofstream(cli.config().path() / "zimra") << "not a folder";
+    std::string media = dir.Write("clip.png", "\x89PNG\r\n\x1a\n"sv);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--export-mode", "folder", "--save-settings"},
+          {"--export-mode", "folder", "--save-settings", "--export-stdout", media}}) {
+        test::CommandResult r = cli.Run(args);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_NE(r.err.find("zimra-cli: the settings could not be saved: Not a directory"), std::string::npos)
+            << r.err;
+    }
+    // What went wrong with the files comes first.
+    test::CommandResult both = cli.Run({"--save-settings", "--export-stdout", (dir.path() / "missing").string()});
+    EXPECT_EQ(both.status, 1) << both.err;
 }
 
 TEST_F(CliExport, SavedExportValuesServeLaterRuns) {

@@ -1,6 +1,7 @@
 #include "session/export/export_engine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,40 @@ TEST_F(ExportEngineTest, AppendingNeverWritesIntoAQueuedFile) {
     settings.ExportFile = (dir.path() / "all.txt").string();
     EXPECT_TRUE(Export(first));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ExportEngineTest, TheQueuesFilesAreLookedAtAgainAfterEachLoad) {
+    FileQueue queue;
+    std::string first = Media("first.avi");
+    std::string next = Media("next.avi");
+    std::string beyond = Media("beyond.avi");
+    ASSERT_TRUE(queue.Append(first));
+    engine.SetQueue(&queue);
+    settings.ExportMode = kExportAppend;
+    settings.ExportFile = (dir.path() / "all.txt").string();
+    EXPECT_TRUE(Export(first));
+
+    // A new load: the file now queued is protected, under any spelling.
+    queue.Clear();
+    ASSERT_TRUE(queue.Append(first));
+    ASSERT_TRUE(queue.Append(dir.path().string() + "/./next.avi"));
+    settings.ExportFile = next;
+    EXPECT_FALSE(Export(first));
+    ExpectExportFailure(next, std::string(kReasonIsQueuedFile));
+    EXPECT_EQ(ReadText(next), "RIFF media bytes");
+
+    // Files of a later load that the queue does not hold yet.
+    FileIdentities later;
+    struct stat st {};
+    ASSERT_EQ(::stat(beyond.c_str(), &st), 0);
+    later.Add(st);
+    engine.SetLaterFiles(&later);
+    messages.shown.clear();
+    settings.ExportEnabled = 1;
+    settings.ExportFile = beyond;
+    EXPECT_FALSE(Export(first));
+    ExpectExportFailure(beyond, std::string(kReasonIsQueuedFile));
+    EXPECT_EQ(ReadText(beyond), "RIFF media bytes");
 }
 
 TEST_F(ExportEngineTest, TextOutputTakesTheExportInsteadOfAFile) {

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "session/settings.h"
@@ -88,7 +89,12 @@ TEST(ExportFilePath, EachModeNamesItsFile) {
         {"no mode", 0, "/out", "/x/all.txt", "/a/clip.mpg", "", 0, kReasonNoMode},
         {"unknown mode", 4, "/out", "/x/all.txt", "/a/clip.mpg", "", 0, kReasonNoMode},
         {"media path naming a folder", 1, "", "", "/x/", "", 0, kReasonNoName},
-        {"media name of dots", 2, "/out", "", "/x/..", "", 0, kReasonLeavesFolder},
+        // Names of dots give plain names of dots in the same folder.
+        {"media name of two dots and an extension", 1, "", "", "/x/..wav", "/x/..txt", 0, {}},
+        {"media name of three dots and an extension", 1, "", "", "/x/...wav", "/x/...txt", 0, {}},
+        {"dots into the folder", 2, "/out", "", "/a/..wav", "/out/..txt", 0, {}},
+        {"a bare name of dots", 1, "", "", "...wav", "...txt", 0, {}},
+        {"media name of dots", 2, "/out", "", "/x/..", "/out/...txt", 0, {}},
         {"name too long for the file system", 1, "", "", "/m/" + longName, "/m/" + longName + ".txt", ENAMETOOLONG, {}},
         {"path too long, never cut", 2, longFolder, "", "/a/clip.mpg", longFolder + "/clip.txt", ENAMETOOLONG, {}},
         {"append path too long, never cut", 3, "", longFile, "/a/clip.mpg", longFile, ENAMETOOLONG, {}},
@@ -163,6 +169,47 @@ TEST(WriteNewFile, ReplacesOnlyWhenAllowed) {
     ASSERT_FALSE(WriteNewFile(path, "new", true));
     EXPECT_EQ(ReadText(path), "new");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"clip.txt"});
+}
+
+TEST(WriteNewFile, AReplacedFileKeepsItsPermissions) {
+    TempDir dir;
+    for (mode_t mode : {0600, 0640, 0664, 0604}) {
+        std::string path = dir.Write("clip.txt", "old"sv);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_FALSE(WriteNewFile(path, "new", true)) << std::oct << mode;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+        EXPECT_EQ(ReadText(path), "new");
+    }
+}
+
+TEST(WriteNewFile, AReadOnlyFileIsNeverReplaced) {
+    TempDir dir;
+    // No write permission for anybody: read-only, for root as well.
+    std::string path = dir.Write("clip.txt", "kept"sv);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    std::optional<ExportFault> refused = WriteNewFile(path, "new", true);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->errorNumber, EACCES);
+    EXPECT_EQ(ReadText(path), "kept");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"clip.txt"});
+
+    // Writable by its owner only: another user may not replace it, even in a
+    // folder where that user may create files. Root may.
+    std::string owners = dir.Write("owners.txt", "kept"sv);
+    ASSERT_EQ(::chmod(owners.c_str(), 0644), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(owners.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(WriteNewFile(owners, "new", true));
+        EXPECT_EQ(ReadText(owners), "new");
+    } else {
+        ASSERT_EQ(::chmod(owners.c_str(), 0444), 0);
+        std::optional<ExportFault> denied = WriteNewFile(owners, "new", true);
+        ASSERT_TRUE(denied);
+        EXPECT_EQ(denied->errorNumber, EACCES);
+        EXPECT_EQ(ReadText(owners), "kept");
+    }
 }
 
 TEST(WriteNewFile, NeverWritesThroughALinkOutOfTheFolder) {
@@ -249,19 +296,32 @@ TEST(AppendToFile, InterruptedAppendLeavesThePreviousContent) {
     EXPECT_EQ(ReadText(path), "record 1\r\n");
 }
 
-TEST(AppendToFile, AFileInUseByAnotherExportIsNotWritten) {
+TEST(AppendToFile, WaitsForAnotherExportToFinish) {
     TempDir dir;
     std::string path = dir.Write("all.txt", "record 1\r\n"sv);
     int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    std::optional<ExportFault> fault = AppendToFile(path, "record 2\r\n");
-    ::close(holder);
+
+    // Held for longer than the wait allows: the record is not written.
+    std::optional<ExportFault> fault = AppendToFile(path, "record 2\r\n", std::chrono::milliseconds(30));
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->errorNumber, EWOULDBLOCK);
     EXPECT_EQ(ReadText(path), "record 1\r\n");
-    EXPECT_FALSE(AppendToFile(path, "record 2\r\n"));
-    EXPECT_EQ(ReadText(path), "record 1\r\nrecord 2\r\n");
+
+    // Released while the append waits: the record follows the holder's.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string theirs = "record 2\r\n";
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(::write(fd, theirs.data(), theirs.size()), static_cast<ssize_t>(theirs.size()));
+        ::close(fd);
+        ::close(holder);
+    });
+    std::optional<ExportFault> waited = AppendToFile(path, "record 3\r\n");
+    other.join();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(ReadText(path), "record 1\r\nrecord 2\r\nrecord 3\r\n");
 }
 
 TEST(AppendToFile, OnlyRegularFilesAreAppendedTo) {

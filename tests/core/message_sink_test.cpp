@@ -1,0 +1,61 @@
+// Messages cut to the length a message box takes.
+#include "core/message_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/text_encoding.h"
+#include "support/recording_messages.h"
+
+namespace zimra {
+namespace {
+
+using test::RecordingMessages;
+
+TEST(CutInTheMiddle, KeepsBothEndsAndWholeCharacters) {
+    EXPECT_EQ(CutInTheMiddle("short", 10), "short");
+    EXPECT_EQ(CutInTheMiddle("0123456789", 10), "0123456789");
+    EXPECT_EQ(CutInTheMiddle("0123456789ab", 9), "012...9ab");
+    EXPECT_EQ(CutInTheMiddle("0123456789ab", 2), "..");
+    // Two-byte characters on both sides of the cut are dropped whole.
+    const std::string e = "\xC3\xA9";
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += e;
+    for (size_t limit = 4; limit < text.size(); ++limit) {
+        std::string cut = CutInTheMiddle(text, limit);
+        EXPECT_LE(cut.size(), limit) << limit;
+        EXPECT_TRUE(IsValidUtf8(cut)) << limit;
+        EXPECT_NE(cut.find("..."), std::string::npos) << limit;
+        // Room for a character on each side of the mark.
+        if (limit < 3 + 2 * e.size()) continue;
+        EXPECT_TRUE(cut.starts_with(e)) << limit;
+        EXPECT_TRUE(cut.ends_with(e)) << limit;
+    }
+}
+
+TEST(ShowSystemError, ALongPathGivesWayToTheReason) {
+    const std::string path = "/" + std::string(2000, 'p') + "/end.avi";
+    RecordingMessages messages;
+    ShowSystemError(messages, "File Open Failure", "Unable to open file " + path + ":\n\n", ENAMETOOLONG);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_EQ(text.size(), kMaxMessageLength);
+    EXPECT_TRUE(text.starts_with("Unable to open file /ppp")) << text;
+    EXPECT_TRUE(text.ends_with("pp/end.avi:\n\nFile name too long")) << text;
+    EXPECT_NE(text.find("p...p"), std::string::npos) << text;
+
+    // A short message is shown whole, and an own reason is kept the same way.
+    messages.shown.clear();
+    ShowSystemError(messages, "C", "Unable to open file /a:\n\n", ENOENT);
+    EXPECT_EQ(messages.shown[0].text, "Unable to open file /a:\n\nNo such file or directory");
+    ShowWarning(messages, "C", "Error writing to export file " + path + ":\n\n", "Left untouched.");
+    EXPECT_EQ(messages.shown[1].text.size(), kMaxMessageLength);
+    EXPECT_TRUE(messages.shown[1].text.ends_with("/end.avi:\n\nLeft untouched."));
+    ShowWarning(messages, "C", path);
+    EXPECT_EQ(messages.shown[2].text.size(), kMaxMessageLength);
+    EXPECT_TRUE(messages.shown[2].text.ends_with("/end.avi"));
+}
+
+}  // namespace
+}  // namespace zimra
