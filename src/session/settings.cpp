@@ -5,22 +5,6 @@
 
 namespace zimra {
 
-std::string CutSettingsText(std::string text) {
-    if (text.size() <= kSettingsTextMax) return text;
-    auto isContinuation = [&](size_t i) { return (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80; };
-    size_t cut = kSettingsTextMax;
-    if (isContinuation(cut)) {
-        // The first byte cut off continues a character: cut before that
-        // character's lead byte (a UTF-8 character has at most three
-        // continuation bytes).
-        size_t lead = cut;
-        while (lead > 0 && cut - lead < 3 && isContinuation(lead)) --lead;
-        if (static_cast<uint8_t>(text[lead]) >= 0xC0) cut = lead;
-    }
-    text.resize(cut);
-    return text;
-}
-
 namespace {
 
 int ReadInt(ProfileStore& store, std::string_view name, int fallback) {
@@ -30,7 +14,7 @@ int ReadInt(ProfileStore& store, std::string_view name, int fallback) {
 
 std::string ReadText(ProfileStore& store, std::string_view name, std::string fallback) {
     std::optional<std::string> v = store.GetString(name);
-    return CutSettingsText(v ? *v : std::move(fallback));
+    return v ? *v : std::move(fallback);
 }
 
 }  // namespace
@@ -82,11 +66,10 @@ bool CAppSettings::SaveSettings(ProfileStore& store, bool writeExportEnabled) {
     ok &= store.WriteInt("SaveWindowSize", u(SaveWindowSize));
     ok &= store.WriteInt("StaticLogo", u(StaticLogo));
     ok &= store.WriteInt("MonochromeBackground", u(MonochromeBackground));
-    // The texts are held in buffers of 260 bytes: what is written is cut as a load would cut it.
-    ok &= store.WriteString("ExportFile", CutSettingsText(ExportFile));
-    ok &= store.WriteString("ExportPath", CutSettingsText(ExportPath));
-    ok &= store.WriteString("LastMediaFile", CutSettingsText(LastMediaFile));
-    ok &= store.WriteString("ExportNameOfFileForFormat", CutSettingsText(ExportNameOfFileForFormat));
+    ok &= store.WriteString("ExportFile", ExportFile);
+    ok &= store.WriteString("ExportPath", ExportPath);
+    ok &= store.WriteString("LastMediaFile", LastMediaFile);
+    ok &= store.WriteString("ExportNameOfFileForFormat", ExportNameOfFileForFormat);
     ok &= store.WriteInt("AppVersion", kAppVersionStamp);
     ok &= store.WriteInt("AppBuild", kAppBuildStamp);
     if (writeExportEnabled) ok &= store.WriteInt("ExportEnabled", u(ExportEnabled));
