@@ -101,12 +101,19 @@ bool CCodecDataFile::LoadCodecDataFile(MessageSink& messages, std::string_view p
     if (fd < 0) {
         path = std::string(programDir) + std::string(kFileName);
         fd = OpenRegularFile(path);
-        if (fd < 0) {
-            int error = errno;
-            ShowSystemError(messages, kLoadDataCaption, "Error opening Data file " + path + std::string(kOpenErrorText),
-                            error);
-            return false;
-        }
+    }
+    if (fd < 0 && !programDir.empty()) {
+        int error = errno;
+        std::string installed = std::string(programDir) + std::string(kInstalledFolder) + std::string(kFileName);
+        fd = OpenRegularFile(installed);
+        if (fd >= 0) path = std::move(installed);
+        else errno = error;
+    }
+    if (fd < 0) {
+        int error = errno;
+        ShowSystemError(messages, kLoadDataCaption, "Error opening Data file " + path + std::string(kOpenErrorText),
+                        error);
+        return false;
     }
     FileHandle file(fd);
 
