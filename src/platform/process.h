@@ -9,6 +9,10 @@ namespace zimra {
 // it cannot be found.
 std::string ProgramDirectory();
 
+// The user's home folder: $HOME when it is set, else the password database's
+// entry for this user; empty when neither gives one.
+std::string HomeFolder();
+
 // Lets the allocator keep freed memory for the next allocation instead of
 // handing it back to the system: a batch analyses file after file with
 // buffers of up to a few mebibytes, which would otherwise be mapped afresh

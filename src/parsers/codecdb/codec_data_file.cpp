@@ -28,10 +28,6 @@ constexpr bool IsCommentStart(char c) {
     return c == '\t' || c == ' ' || c == '#' || c == '@' || c == '\r' || c == '\n';
 }
 
-constexpr bool IsAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 constexpr bool IsSafeExtension(std::string_view ext) {
     if (ext.size() < 2 || ext.size() > 1 + CCodecDataFile::kMaxExtensionLength || ext[0] != '.') return false;
     for (char c : ext.substr(1))
