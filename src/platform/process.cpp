@@ -9,11 +9,15 @@
 
 namespace zimra {
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
-    std::string path(buf, static_cast<size_t>(n));
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string ProgramDirectory() {
+    std::string path = ProgramPath();
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

@@ -5,6 +5,9 @@
 
 namespace zimra {
 
+// The full path of the running executable; empty when it cannot be found.
+std::string ProgramPath();
+
 // The directory of the running executable, with a trailing slash; empty when
 // it cannot be found.
 std::string ProgramDirectory();

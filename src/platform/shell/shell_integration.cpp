@@ -8,6 +8,7 @@
 #include "core/message_sink.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "platform/file_ops.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/run_program.h"
 #include "platform/shell/desktop_entry.h"
@@ -60,6 +61,8 @@ ShellProgram ShellProgram::At(std::string path) {
     p.path = std::move(path);
     return p;
 }
+
+ShellProgram ShellProgram::Running() { return At(ProgramPath()); }
 
 std::string ApplicationCommandKey(std::string_view programFileName) {
     return "Applications\\" + std::string(programFileName) + "\\shell\\open\\command";
@@ -261,6 +264,11 @@ void ShellIntegration::UpdateDesktopDatabase() const {
     std::filesystem::path folder = ApplicationsFolder(env_);
     if (tool.empty() || folder.empty()) return;
     (void)RunProgram(tool, {tool, "-q", folder.string()}, env_.ForHelpers());
+}
+
+void RegisterAtStart(const CAppSettings& settings, ShellIntegration& shell) {
+    if (settings.AllowOpenWith != 0) shell.RegisterOpenWithList(true);
+    shell.RegisterApplicationCommand(AppCommand::Register);
 }
 
 }  // namespace zimra

@@ -42,6 +42,8 @@ struct ShellProgram {
     std::string path;      // its full path
     std::string fileName;  // its file name, the last part of the path
     static ShellProgram At(std::string path);
+    // The running program.
+    static ShellProgram Running();
 };
 
 // The registry key of the application command of `programFileName`.
@@ -110,5 +112,9 @@ private:
     const CAppSettings& settings_;
     MessageSink& messages_;
 };
+
+// At start-up, once the codec data file is loaded: the "Open With" entries
+// when AllowOpenWith is on, then the application command whatever it says.
+void RegisterAtStart(const CAppSettings& settings, ShellIntegration& shell);
 
 }  // namespace zimra

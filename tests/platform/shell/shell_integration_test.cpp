@@ -291,6 +291,20 @@ TEST_F(ShellHome, TheApplicationCommandHoldsTheQuotedProgramPath) {
     EXPECT_TRUE(registry.OpenKey(HKCR, "Applications\\zimra-2\\shell\\open\\command").ok());
 }
 
+TEST_F(ShellHome, AtStartTheCommandIsRegisteredWhateverOpenWithSays) {
+    for (int allow : {0, 1}) {
+        SCOPED_TRACE(allow);
+        ShellIntegration shell = Shell();
+        shell.RegisterOpenWithList(false);
+        shell.RegisterApplicationCommand(AppCommand::Remove);
+        settings.AllowOpenWith = allow;
+        RegisterAtStart(settings, shell);
+        EXPECT_TRUE(registry.OpenKey(HKCR, "Applications\\zimra\\shell\\open\\command").ok());
+        EXPECT_EQ(registry.OpenKey(HKCR, ".avi\\OpenWithList\\zimra").ok(), allow == 1);
+        EXPECT_EQ(fs::exists(home.Applications() / "zimra-open-with.desktop"), allow == 1);
+    }
+}
+
 TEST_F(ShellHome, AfterTheRegistryIsClearedNothingIsAddedOnlyTakenAway) {
     ShellIntegration shell = Shell();
     shell.RegisterOpenWithList(true);
