@@ -1,9 +1,8 @@
 // The install tree: `cmake --install` into a temporary prefix puts the
 // programs, the codec data file, the desktop entry, the icons and the manual
 // page where they belong, and the installed program finds its data there.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 
@@ -67,15 +66,16 @@ TEST_F(InstallTree, HoldsEveryFileWhereItBelongs) {
         if (!files.count(program)) continue;
         EXPECT_NE(fs::status(Prefix() / program).permissions() & fs::perms::others_exec, fs::perms::none) << program;
     }
-    EXPECT_EQ(ReadText(Prefix() / "share/zimra/Zimra25.dat"), ReadText(fs::path(ZIMRA_SOURCE_DIR) / "data/Zimra25.dat"));
+    EXPECT_EQ(ReadText(Prefix() / "share/zimra/Zimra25.dat"),
+              ReadText(fs::path(ZIMRA_SOURCE_DIR) / "data/Zimra25.dat"));
 }
 
 TEST_F(InstallTree, TheInstalledProgramFindsItsDataFile) {
     // Started from a folder without a data file, from a program folder
     // without one: the installed data beside it is found.
     TempDir work;
-    test::ByteVec wave = test::Riff("WAVE", {test::Chunk("fmt ", test::WaveFormatEx({})),
-                                             test::Chunk("data", test::LeBytes().zeros(17640))});
+    test::ByteVec wave = test::Riff(
+        "WAVE", {test::Chunk("fmt ", test::WaveFormatEx({})), test::Chunk("data", test::LeBytes().zeros(17640))});
     std::string file = work.Write("tone.wav", wave);
     CommandResult r = RunCommand("cd " + ShellQuote(work.path().string()) +
                                  " && XDG_CONFIG_HOME=" + ShellQuote(work.path().string()) + " " +
@@ -130,7 +130,8 @@ TEST_F(InstallTree, TheIconPicturesHaveTheirSizes) {
     if (!ZIMRA_DRAWS_ICONS) GTEST_SKIP() << "rsvg-convert was not found when the build was configured";
     for (int size : {48, 256}) {
         std::string name = std::to_string(size) + "x" + std::to_string(size);
-        std::vector<uint8_t> png = test::ReadFileBytes((Prefix() / "share/icons/hicolor" / name / "apps/zimra.png").string());
+        std::vector<uint8_t> png =
+            test::ReadFileBytes((Prefix() / "share/icons/hicolor" / name / "apps/zimra.png").string());
         ASSERT_GE(png.size(), 24u) << name;
         EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << name;
         auto be32 = [&](size_t at) {

@@ -29,9 +29,10 @@ std::optional<std::string> DesktopEntryText(DesktopEntryKind kind, std::string_v
                                             const std::vector<std::string>& mimeTypes) {
     std::optional<std::string> program = ExecArgument(programPath);
     if (!program) return std::nullopt;
-    std::string text = "[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Version=1.4\n";
+    std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.4\n";
     text += "Name=" + std::string(kEntryName) + "\n";
     text += "GenericName=Media File Inspector\n";
     text += "Comment=" + std::string(kEntryComment) + "\n";

@@ -22,15 +22,15 @@ struct FallbackType {
 // The types shared-mime-info gives the media kinds this program reads, for
 // systems without its database and for the extensions it has no glob for.
 constexpr std::array kFallbackTypes = {
-    FallbackType{"avi", "video/x-msvideo"},  FallbackType{"divx", "video/x-msvideo"},
-    FallbackType{"wav", "audio/x-wav"},      FallbackType{"mpg", "video/mpeg"},
-    FallbackType{"mpeg", "video/mpeg"},      FallbackType{"mpe", "video/mpeg"},
-    FallbackType{"m1v", "video/mpeg"},       FallbackType{"m2v", "video/mpeg"},
-    FallbackType{"mpv", "video/mpeg"},       FallbackType{"m2p", "video/mpeg"},
-    FallbackType{"vob", "video/mpeg"},       FallbackType{"m1a", "audio/mpeg"},
-    FallbackType{"m2a", "audio/mpeg"},       FallbackType{"mpa", "audio/mpeg"},
-    FallbackType{"mp2", "audio/mp2"},        FallbackType{"mp3", "audio/mpeg"},
-    FallbackType{"ac3", "audio/ac3"},        FallbackType{"dts", "audio/vnd.dts"},
+    FallbackType{"avi", "video/x-msvideo"}, FallbackType{"divx", "video/x-msvideo"},
+    FallbackType{"wav", "audio/x-wav"},     FallbackType{"mpg", "video/mpeg"},
+    FallbackType{"mpeg", "video/mpeg"},     FallbackType{"mpe", "video/mpeg"},
+    FallbackType{"m1v", "video/mpeg"},      FallbackType{"m2v", "video/mpeg"},
+    FallbackType{"mpv", "video/mpeg"},      FallbackType{"m2p", "video/mpeg"},
+    FallbackType{"vob", "video/mpeg"},      FallbackType{"m1a", "audio/mpeg"},
+    FallbackType{"m2a", "audio/mpeg"},      FallbackType{"mpa", "audio/mpeg"},
+    FallbackType{"mp2", "audio/mp2"},       FallbackType{"mp3", "audio/mpeg"},
+    FallbackType{"ac3", "audio/ac3"},       FallbackType{"dts", "audio/vnd.dts"},
     FallbackType{"aac", "audio/aac"},
 };
 

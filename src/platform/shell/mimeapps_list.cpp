@@ -7,9 +7,9 @@ namespace zimra {
 namespace {
 
 struct Line {
-    std::string text;    // without its line break
-    bool ended = true;   // followed by a line break in the file
-    bool cr = false;     // that line break is CR LF
+    std::string text;   // without its line break
+    bool ended = true;  // followed by a line break in the file
+    bool cr = false;    // that line break is CR LF
 };
 
 std::vector<Line> SplitLines(std::string_view text) {
@@ -133,7 +133,8 @@ std::string AddAssociations(std::string_view text, std::string_view entryId, con
         size_t at = g.end;
         while (at > g.header + 1 && Trimmed(lines[at - 1].text).empty()) --at;
         if (at > 0) lines[at - 1].ended = true;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Line{type + "=" + std::string(entryId) + ";", true});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     Line{type + "=" + std::string(entryId) + ";", true});
         ++g.end;
     }
     return JoinLines(lines);

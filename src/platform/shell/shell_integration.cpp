@@ -78,7 +78,10 @@ std::string ApplicationCommandValue(std::string_view programPath) {
 
 ShellIntegration::ShellIntegration(ShellEnvironment env, ShellProgram program, const CCodecDataFile& codecs,
                                    Registry& registry, const CAppSettings& settings, MessageSink& messages)
-    : env_(std::move(env)), program_(std::move(program)), registry_(registry), settings_(settings),
+    : env_(std::move(env)),
+      program_(std::move(program)),
+      registry_(registry),
+      settings_(settings),
       messages_(messages) {
     for (std::string_view ext : codecs.FileNameExtensions()) extensions_.emplace_back(ext);
     mimeTypes_ = MimeTypesForExtensions(extensions_, ReadMimeGlobLists(env_));
@@ -94,20 +97,20 @@ bool ShellIntegration::ShellItemAvailable() const {
 
 bool ShellIntegration::ShellItemExists(ShellItem item) const {
     switch (item) {
-        case ShellItem::Desktop: {
-            std::filesystem::path folder = DesktopFolder(env_);
-            return !folder.empty() && IsFile(folder / kLauncherFileName);
-        }
-        case ShellItem::StartMenu: {
-            std::filesystem::path folder = ApplicationsFolder(env_);
-            return !folder.empty() && IsFile(folder / kLauncherFileName);
-        }
-        case ShellItem::SendTo: {
-            std::filesystem::path list = MimeAppsListPath(env_);
-            if (list.empty()) return false;
-            std::optional<std::string> text = ReadWholeFile(list, kMaxDesktopFileBytes);
-            return text && NamesAssociation(*text, kHandlerFileName);
-        }
+    case ShellItem::Desktop: {
+        std::filesystem::path folder = DesktopFolder(env_);
+        return !folder.empty() && IsFile(folder / kLauncherFileName);
+    }
+    case ShellItem::StartMenu: {
+        std::filesystem::path folder = ApplicationsFolder(env_);
+        return !folder.empty() && IsFile(folder / kLauncherFileName);
+    }
+    case ShellItem::SendTo: {
+        std::filesystem::path list = MimeAppsListPath(env_);
+        if (list.empty()) return false;
+        std::optional<std::string> text = ReadWholeFile(list, kMaxDesktopFileBytes);
+        return text && NamesAssociation(*text, kHandlerFileName);
+    }
     }
     return false;
 }
@@ -125,20 +128,20 @@ ShellResult ShellIntegration::CreateShellItem(ShellItem item) {
     std::filesystem::path folder;
     int error = 0;
     switch (item) {
-        case ShellItem::Desktop:
-            folder = DesktopFolder(env_);
-            if (folder.empty()) return {ENOENT};
-            error = WriteLauncher(folder, kDesktopFolderMode, kDesktopLauncherMode);
-            break;
-        case ShellItem::StartMenu:
-            folder = ApplicationsFolder(env_);
-            if (folder.empty()) return {ENOENT};
-            error = WriteLauncher(folder, kBaseFolderMode, kEntryMode);
-            break;
-        case ShellItem::SendTo:
-            if (ApplicationsFolder(env_).empty() || MimeAppsListPath(env_).empty()) return {ENOENT};
-            error = AddSendTo();
-            break;
+    case ShellItem::Desktop:
+        folder = DesktopFolder(env_);
+        if (folder.empty()) return {ENOENT};
+        error = WriteLauncher(folder, kDesktopFolderMode, kDesktopLauncherMode);
+        break;
+    case ShellItem::StartMenu:
+        folder = ApplicationsFolder(env_);
+        if (folder.empty()) return {ENOENT};
+        error = WriteLauncher(folder, kBaseFolderMode, kEntryMode);
+        break;
+    case ShellItem::SendTo:
+        if (ApplicationsFolder(env_).empty() || MimeAppsListPath(env_).empty()) return {ENOENT};
+        error = AddSendTo();
+        break;
     }
     if (error != 0) ShowSaveError();
     return {error};
@@ -147,9 +150,9 @@ ShellResult ShellIntegration::CreateShellItem(ShellItem item) {
 bool ShellIntegration::RemoveShellItem(ShellItem item) {
     std::filesystem::path folder;
     switch (item) {
-        case ShellItem::Desktop: folder = DesktopFolder(env_); break;
-        case ShellItem::StartMenu: folder = ApplicationsFolder(env_); break;
-        case ShellItem::SendTo: return RemoveSendTo();
+    case ShellItem::Desktop: folder = DesktopFolder(env_); break;
+    case ShellItem::StartMenu: folder = ApplicationsFolder(env_); break;
+    case ShellItem::SendTo: return RemoveSendTo();
     }
     return !folder.empty() && ::unlink((folder / kLauncherFileName).c_str()) == 0;
 }
@@ -188,8 +191,7 @@ int ShellIntegration::AddSendTo() {
     if (mimeTypes_.empty()) return 0;
     // The hidden entry keeps the types it lists for "Open With".
     HandlerState handler = ReadHandler();
-    if (int error = WriteHandler(handler == HandlerState::WithTypes ? handler : HandlerState::WithoutTypes);
-        error != 0)
+    if (int error = WriteHandler(handler == HandlerState::WithTypes ? handler : HandlerState::WithoutTypes); error != 0)
         return error;
     std::filesystem::path list = WriteTarget(MimeAppsListPath(env_));
     std::optional<std::string> text = ReadWholeFile(list, kMaxDesktopFileBytes);
@@ -213,7 +215,8 @@ bool ShellIntegration::RemoveSendTo() {
         std::string updated = RemoveAssociations(*text, kHandlerFileName);
         // A file that held nothing but this program's associations goes.
         bool blank = updated.find_first_not_of(" \t\r\n") == std::string::npos;
-        removed = blank ? ::unlink(list.c_str()) == 0 : ReplaceFile(list, updated, ModeOf(list, kMimeAppsListMode)) == 0;
+        removed =
+            blank ? ::unlink(list.c_str()) == 0 : ReplaceFile(list, updated, ModeOf(list, kMimeAppsListMode)) == 0;
     }
     // The hidden entry stays while "Open With" lists the types in it.
     if (ReadHandler() == HandlerState::WithoutTypes) (void)WriteHandler(HandlerState::Absent);
@@ -242,7 +245,7 @@ void ShellIntegration::RegisterOpenWithList(bool add) {
         (void)batch.Finish();
     }
     // "Send To" names the hidden entry: without "Open With" it stays, without the types.
-    HandlerState target = add && !mimeTypes_.empty()          ? HandlerState::WithTypes
+    HandlerState target = add && !mimeTypes_.empty()           ? HandlerState::WithTypes
                           : ShellItemExists(ShellItem::SendTo) ? HandlerState::WithoutTypes
                                                                : HandlerState::Absent;
     (void)WriteHandler(target);

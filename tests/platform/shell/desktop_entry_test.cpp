@@ -1,12 +1,12 @@
 // The desktop entries' text: the program path as an Exec argument, and
 // entries that the desktop's own validator and launcher accept.
-#include <gtest/gtest.h>
+#include "platform/shell/desktop_entry.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/shell/desktop_entry.h"
 #include "support/temp_dir.h"
 
 namespace zimra {
@@ -36,8 +36,8 @@ TEST(ExecArgument, QuotesAndEscapesThePath) {
 }
 
 TEST(ExecArgument, RefusesWhatNoExecLineCanCarry) {
-    for (const char* path : {"/opt/a\nExec=/bin/sh", "/opt/a\rb", "/opt/\x01/zimra", "/opt/\x7f", "/opt/\xFF/zimra",
-                             "/opt/\xC3/zimra"})
+    for (const char* path :
+         {"/opt/a\nExec=/bin/sh", "/opt/a\rb", "/opt/\x01/zimra", "/opt/\x7f", "/opt/\xFF/zimra", "/opt/\xC3/zimra"})
         EXPECT_EQ(ExecArgument(path), std::nullopt) << path;
     EXPECT_EQ(DesktopEntryText(DesktopEntryKind::Launcher, "/opt/a\nExec=/bin/sh", {}), std::nullopt);
 }
@@ -46,9 +46,9 @@ TEST(DesktopEntryText, NamesTheProgramAndListsTypesOnlyInTheHandler) {
     std::optional<std::string> launcher =
         DesktopEntryText(DesktopEntryKind::Launcher, "/usr/bin/zimra", {"video/mpeg", "audio/mpeg"});
     ASSERT_TRUE(launcher);
-    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Zimra\n",
-                             "\nComment=Zimra Codec Inspector\n", "\nExec=\"/usr/bin/zimra\" %F\n", "\nIcon=zimra\n",
-                             "\nCategories=AudioVideo;Video;Audio;\n"})
+    for (const char* line :
+         {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Zimra\n", "\nComment=Zimra Codec Inspector\n",
+          "\nExec=\"/usr/bin/zimra\" %F\n", "\nIcon=zimra\n", "\nCategories=AudioVideo;Video;Audio;\n"})
         EXPECT_NE(launcher->find(line), std::string::npos) << line;
     EXPECT_EQ(launcher->find("MimeType"), std::string::npos);
     EXPECT_EQ(launcher->find("NoDisplay"), std::string::npos);
@@ -95,8 +95,9 @@ TEST(DesktopEntryText, TheDesktopLauncherStartsTheProgramWithTheFiles) {
     {
         std::ofstream script(program);
         // Written aside and renamed, so that the record appears whole.
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << ShellQuote(record.string() + ".part")
-               << " && mv " << ShellQuote(record.string() + ".part") << " " << ShellQuote(record.string()) << "\n";
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+               << ShellQuote(record.string() + ".part") << " && mv " << ShellQuote(record.string() + ".part") << " "
+               << ShellQuote(record.string()) << "\n";
     }
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     std::optional<std::string> text = DesktopEntryText(DesktopEntryKind::Launcher, program.string(), {});

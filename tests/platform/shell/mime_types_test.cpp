@@ -1,18 +1,18 @@
 // The MIME types of the codec data file's extensions, from shared-mime-info's
 // glob lists or the built-in table.
-#include <gtest/gtest.h>
+#include "platform/shell/mime_types.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 
-#include "platform/shell/mime_types.h"
 #include "shell_fixture.h"
 
 namespace zimra {
 namespace {
 
 TEST(MimeTypeName, AcceptsOnlyTypeAndSubtypeNames) {
-    for (const char* ok : {"video/mpeg", "audio/vnd.dts", "video/x-msvideo", "application/vnd.ms-asf",
-                           "audio/x-ms-wma", "application/x-matroska+xml"})
+    for (const char* ok : {"video/mpeg", "audio/vnd.dts", "video/x-msvideo", "application/vnd.ms-asf", "audio/x-ms-wma",
+                           "application/x-matroska+xml"})
         EXPECT_TRUE(IsMimeTypeName(ok)) << ok;
     for (const char* bad : {"", "video", "video/", "/mpeg", "video/mpeg;x", "video/mpeg\nExec=sh", "video/mp eg",
                             "video/mpeg=x", "vi deo/mpeg", "video/mpeg/x", "video/.mpeg", "\xC3\xA9/x"})
@@ -55,8 +55,8 @@ TEST(MimeTypesForExtensions, TheShippedExtensionsFindTheirTypesOnThisSystem) {
     ASSERT_FALSE(extensions.empty());
     test::DesktopHome home;
     std::vector<std::string> types = MimeTypesForExtensions(extensions, ReadMimeGlobLists(home.env));
-    for (const char* expected : {"video/x-msvideo", "audio/x-wav", "video/mpeg", "audio/mpeg", "audio/ac3",
-                                 "audio/vnd.dts", "audio/aac"})
+    for (const char* expected :
+         {"video/x-msvideo", "audio/x-wav", "video/mpeg", "audio/mpeg", "audio/ac3", "audio/vnd.dts", "audio/aac"})
         EXPECT_NE(std::find(types.begin(), types.end(), expected), types.end()) << expected;
     for (const std::string& t : types) EXPECT_TRUE(IsMimeTypeName(t)) << t;
 }

@@ -1,8 +1,8 @@
 // Line-by-line edits of mimeapps.list: this program's associations come and
 // go, and everything of every other application stays byte for byte.
-#include <gtest/gtest.h>
-
 #include "platform/shell/mimeapps_list.h"
+
+#include <gtest/gtest.h>
 
 namespace zimra {
 namespace {
@@ -18,8 +18,9 @@ TEST(MimeAppsList, AddingAndRemovingGivesBackTheFileAsItWas) {
         {"other groups only",
          "[Default Applications]\nvideo/mpeg=vlc.desktop\ntext/plain=org.gnome.TextEditor.desktop;\n"},
         {"other groups and a blank line at the end", "[Default Applications]\nvideo/mpeg=vlc.desktop\n\n"},
-        {"no line break at the end", "[Default Applications]\nvideo/mpeg=vlc.desktop\n[Added Associations]\n"
-                                     "video/mpeg=mpv.desktop;"},
+        {"no line break at the end",
+         "[Default Applications]\nvideo/mpeg=vlc.desktop\n[Added Associations]\n"
+         "video/mpeg=mpv.desktop;"},
         {"a type already associated, with and without a closing semicolon",
          "[Added Associations]\nvideo/mpeg=vlc.desktop;mpv.desktop;\naudio/mpeg=vlc.desktop\n"
          "[Removed Associations]\nvideo/x-msvideo=totem.desktop;\n"},

@@ -1,10 +1,11 @@
 // "Clear Entries": the program's settings and keys go, the machine's codec
 // registrations stay, and nothing is written afterwards.
+#include "platform/shell/registry_cleanup.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
-#include "platform/shell/registry_cleanup.h"
 #include "platform/shell/shell_integration.h"
 #include "session/settings.h"
 #include "shell_fixture.h"
@@ -46,7 +47,8 @@ struct Cleanup : ::testing::Test {
         settings.LoadSettings(store, "/usr/bin/");
         ASSERT_TRUE(settings.SaveSettings(true));
         ASSERT_TRUE(settings.SaveWindowPlacement({10, 20, 810, 620, 1, 0}));
-        for (const auto& r : kCodecRegistrations) ASSERT_TRUE(registry.SetValue(r.root, r.key, r.name, RegValue::Sz(r.value)).ok());
+        for (const auto& r : kCodecRegistrations)
+            ASSERT_TRUE(registry.SetValue(r.root, r.key, r.name, RegValue::Sz(r.value)).ok());
         ASSERT_TRUE(registry.CreateKey(HKCR, "Applications\\vlc\\shell\\open\\command").ok());
     }
     ShellIntegration Shell() {

@@ -1,11 +1,12 @@
 // What the settings dialog's opening, OK and Force Update do with the shell
 // items, the registrations and the settings.
+#include "platform/shell/settings_shell_items.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
 #include "platform/shell/registry_cleanup.h"
-#include "platform/shell/settings_shell_items.h"
 #include "platform/shell/shell_integration.h"
 #include "session/settings.h"
 #include "shell_fixture.h"

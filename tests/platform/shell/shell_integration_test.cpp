@@ -2,14 +2,14 @@
 // on and off again leaves the home as it was, none breaks another, other
 // applications' associations survive, and the desktop's own tools (the
 // validator, GLib's application lookup) read what was written.
-#include <gtest/gtest.h>
+#include "platform/shell/shell_integration.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "platform/registry.h"
 #include "platform/shell/desktop_entry.h"
-#include "platform/shell/shell_integration.h"
 #include "session/settings.h"
 #include "shell_fixture.h"
 
@@ -32,10 +32,10 @@ constexpr Switch kSwitches[] = {Switch::Desktop, Switch::StartMenu, Switch::Send
 
 const char* NameOf(Switch s) {
     switch (s) {
-        case Switch::Desktop: return "desktop shortcut";
-        case Switch::StartMenu: return "menu item";
-        case Switch::SendTo: return "Send To";
-        case Switch::OpenWith: return "Open With";
+    case Switch::Desktop: return "desktop shortcut";
+    case Switch::StartMenu: return "menu item";
+    case Switch::SendTo: return "Send To";
+    case Switch::OpenWith: return "Open With";
     }
     return "";
 }
@@ -54,18 +54,18 @@ struct ShellHome : ::testing::Test {
 
     static void TurnOn(ShellIntegration& shell, Switch s) {
         switch (s) {
-            case Switch::Desktop: ASSERT_TRUE(shell.CreateShellItem(ShellItem::Desktop).ok()); break;
-            case Switch::StartMenu: ASSERT_TRUE(shell.CreateShellItem(ShellItem::StartMenu).ok()); break;
-            case Switch::SendTo: ASSERT_TRUE(shell.CreateShellItem(ShellItem::SendTo).ok()); break;
-            case Switch::OpenWith: shell.RegisterOpenWithList(true); break;
+        case Switch::Desktop: ASSERT_TRUE(shell.CreateShellItem(ShellItem::Desktop).ok()); break;
+        case Switch::StartMenu: ASSERT_TRUE(shell.CreateShellItem(ShellItem::StartMenu).ok()); break;
+        case Switch::SendTo: ASSERT_TRUE(shell.CreateShellItem(ShellItem::SendTo).ok()); break;
+        case Switch::OpenWith: shell.RegisterOpenWithList(true); break;
         }
     }
     static void TurnOff(ShellIntegration& shell, Switch s) {
         switch (s) {
-            case Switch::Desktop: EXPECT_TRUE(shell.RemoveShellItem(ShellItem::Desktop)); break;
-            case Switch::StartMenu: EXPECT_TRUE(shell.RemoveShellItem(ShellItem::StartMenu)); break;
-            case Switch::SendTo: EXPECT_TRUE(shell.RemoveShellItem(ShellItem::SendTo)); break;
-            case Switch::OpenWith: shell.RegisterOpenWithList(false); break;
+        case Switch::Desktop: EXPECT_TRUE(shell.RemoveShellItem(ShellItem::Desktop)); break;
+        case Switch::StartMenu: EXPECT_TRUE(shell.RemoveShellItem(ShellItem::StartMenu)); break;
+        case Switch::SendTo: EXPECT_TRUE(shell.RemoveShellItem(ShellItem::SendTo)); break;
+        case Switch::OpenWith: shell.RegisterOpenWithList(false); break;
         }
     }
 
@@ -86,7 +86,8 @@ struct ShellHome : ::testing::Test {
 
     // What GLib's application lookup offers for a type in this home.
     std::string GioOffers(std::string_view type) {
-        std::string env = "env HOME=" + ShellQuote(home.env.home) + " XDG_DATA_HOME=" + ShellQuote(home.env.xdgDataHome) +
+        std::string env = "env HOME=" + ShellQuote(home.env.home) +
+                          " XDG_DATA_HOME=" + ShellQuote(home.env.xdgDataHome) +
                           " XDG_CONFIG_HOME=" + ShellQuote(home.env.xdgConfigHome) + " XDG_DATA_DIRS=/nonexistent";
         return RunCommand(env + " gio mime " + ShellQuote(std::string(type))).out;
     }
@@ -95,8 +96,8 @@ struct ShellHome : ::testing::Test {
 TEST_F(ShellHome, EachSwitchOnAndOffAgainLeavesTheHomeAsItWas) {
     const struct {
         const char* what;
-        bool used;          // other programs' files are there
-        bool helpers;       // xdg-user-dir and update-desktop-database can be found
+        bool used;     // other programs' files are there
+        bool helpers;  // xdg-user-dir and update-desktop-database can be found
     } homes[] = {
         {"a home in use, with the desktop's helper programs", true, true},
         {"a fresh home, without the helper programs", false, false},
@@ -242,9 +243,10 @@ TEST_F(ShellHome, HostileExtensionsInTheDataFileAreRefused) {
     std::string handler = home.Read(home.Applications() / "zimra-open-with.desktop");
     EXPECT_EQ(handler.find("evil"), std::string::npos);
     EXPECT_NE(handler.find("\nMimeType=video/x-msvideo;video/mpeg;\n"), std::string::npos) << handler;
-    EXPECT_EQ(RunCommand("desktop-file-validate " + ShellQuote((home.Applications() / "zimra-open-with.desktop").string()))
-                  .status,
-              0);
+    EXPECT_EQ(
+        RunCommand("desktop-file-validate " + ShellQuote((home.Applications() / "zimra-open-with.desktop").string()))
+            .status,
+        0);
     EXPECT_EQ(home.Read(home.MimeAppsList()).find("evil"), std::string::npos);
 }
 
