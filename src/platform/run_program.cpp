@@ -41,7 +41,7 @@ std::vector<std::string> ChildEnvironment(const EnvironmentOverrides& overrides)
         for (const auto& [n, v] : overrides) replaced = replaced || n == name;
         if (!replaced) out.emplace_back(entry);
     }
-    for (const auto& [n, v] : overrides) out.push_back(n + "=" + v);
+    for (const auto& [n, v] : overrides) out.emplace_back(n).append("=").append(v);
     return out;
 }
 

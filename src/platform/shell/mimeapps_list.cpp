@@ -170,7 +170,8 @@ std::string RemoveAssociations(std::string_view text, std::string_view entryId) 
             }
             changed = true;
             if (any) {
-                line = line.substr(0, kl->valueStart) + kept;
+                line.resize(kl->valueStart);
+                line += kept;
                 keysLeft = true;
             } else {
                 drop[i] = true;

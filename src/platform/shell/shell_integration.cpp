@@ -235,7 +235,7 @@ void ShellIntegration::RegisterOpenWithList(bool add) {
             }
             if (!registry_.DeleteKey(HKCR, key).ok()) continue;
             // The parents this program's entry made go too when nothing else is in them.
-            for (std::string parent : {ext + "\\OpenWithList", ext}) {
+            for (const std::string& parent : {ext + "\\OpenWithList", ext}) {
                 RegKeyList keys = registry_.EnumKeys(HKCR, parent);
                 RegValueList values = registry_.EnumValues(HKCR, parent);
                 if (!keys.ok() || !keys.names.empty() || !values.ok() || !values.values.empty()) break;
