@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/message_sink.h"
+#include "platform/file_ops.h"
+#include "platform/process.h"
 #include "platform/reg_text.h"
 
 namespace zimra {
@@ -23,8 +24,6 @@ constexpr std::string_view kCorruptSuffix = ".corrupt-";
 constexpr std::string_view kLockSuffix = ".lock";
 // How many "-N" variants of the aside name are tried before giving up.
 constexpr int kMaxAsideNames = 1000;
-// Password database lookups use a buffer of this size.
-constexpr size_t kPasswdBufferBytes = 16384;
 
 // An exclusive flock held until destruction (closing the descriptor unlocks).
 class FileLock {
@@ -52,41 +51,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Creates the folder and its missing parents with mode 0700; 0 or an errno.
-int MakeFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const std::filesystem::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) == 0) continue;
-        if (errno != EEXIST) return errno;
-        struct stat st {};
-        if (::stat(partial.c_str(), &st) != 0) return errno;
-        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    }
-    return 0;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // Best effort: the rename has happened; some file systems refuse fsync on a folder.
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-// 0, or the errno of the failed write.
-int WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
 
 std::string LocalTimeStamp() {
     std::time_t now = std::time(nullptr);
@@ -119,18 +83,8 @@ std::filesystem::path RegistryFolderFor(const char* xdgConfigHome, const char* h
 }
 
 std::filesystem::path DefaultRegistryFolder() {
-    const char* home = std::getenv("HOME");
-    std::string fromPasswd;
-    if (!home || !home[0]) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        std::vector<char> buf(kPasswdBufferBytes);
-        if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) {
-            fromPasswd = found->pw_dir;
-            home = fromPasswd.c_str();
-        }
-    }
-    return RegistryFolderFor(std::getenv("XDG_CONFIG_HOME"), home);
+    std::string home = HomeFolder();
+    return RegistryFolderFor(std::getenv("XDG_CONFIG_HOME"), home.empty() ? nullptr : home.c_str());
 }
 
 template <typename Operation>
@@ -508,7 +462,7 @@ RegResult Registry::Commit() {
 RegResult Registry::CommitLocked() {
     if (pending_.empty()) return {};
     if (folder_.empty()) return {RegStatus::IoError, ENOENT};
-    if (int error = MakeFolders(folder_); error != 0) return {RegStatus::IoError, error};
+    if (int error = MakeFolders(folder_, 0700); error != 0) return {RegStatus::IoError, error};
     FileLock lock;
     if (int error = lock.Acquire(lockFile_); error != 0) return {RegStatus::IoError, error};
     RemoveStaleTemporaries();

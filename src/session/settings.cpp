@@ -6,22 +6,6 @@
 
 namespace zimra {
 
-std::string CutSettingsText(std::string text) {
-    if (text.size() <= kSettingsTextMax) return text;
-    auto isContinuation = [&](size_t i) { return (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80; };
-    size_t cut = kSettingsTextMax;
-    if (isContinuation(cut)) {
-        // The first byte cut off continues a character: cut before that
-        // character's lead byte (a UTF-8 character has at most three
-        // continuation bytes).
-        size_t lead = cut;
-        while (lead > 0 && cut - lead < 3 && isContinuation(lead)) --lead;
-        if (static_cast<uint8_t>(text[lead]) >= 0xC0) cut = lead;
-    }
-    text.resize(cut);
-    return text;
-}
-
 namespace {
 
 // The integers a save writes, in the order it writes them, with their defaults.
@@ -58,7 +42,7 @@ int ReadInt(ProfileStore& store, std::string_view name, int fallback) {
 
 std::string ReadText(ProfileStore& store, std::string_view name, std::string fallback) {
     std::optional<std::string> v = store.GetString(name);
-    return CutSettingsText(v ? *v : std::move(fallback));
+    return v ? *v : std::move(fallback);
 }
 
 }  // namespace
@@ -85,7 +69,7 @@ void CAppSettings::RememberStored() {
     storedTexts_.clear();
     for (const IntSetting& i : kSavedInts) storedInts_.push_back(this->*i.value);
     // As a save writes them: the texts are held in buffers of 260 bytes.
-    for (const auto& [name, value] : kSavedTexts) storedTexts_.push_back(CutSettingsText(this->*value));
+    for (const auto& [name, value] : kSavedTexts) storedTexts_.push_back(this->*value);
 }
 
 bool CAppSettings::SaveSettings(bool writeExportEnabled) {
@@ -105,7 +89,7 @@ bool CAppSettings::SaveSettings(ProfileStore& store, bool writeExportEnabled) {
         if (!known || value != storedInts_[k]) ok &= store.WriteInt(kSavedInts[k].name, u(value));
     }
     for (size_t k = 0; k < std::size(kSavedTexts); ++k) {
-        std::string text = CutSettingsText(this->*kSavedTexts[k].second);
+        const std::string& text = this->*kSavedTexts[k].second;
         if (!known || text != storedTexts_[k]) ok &= store.WriteString(kSavedTexts[k].first, text);
     }
     ok &= store.WriteInt("AppVersion", kAppVersionStamp);

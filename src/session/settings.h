@@ -56,13 +56,7 @@ public:
 // Stamps written by every save.
 inline constexpr uint32_t kAppVersionStamp = 151809;  // 0x25101
 inline constexpr uint32_t kAppBuildStamp = 67639552;  // 0x4081900
-// Texts hold at most this many bytes; a longer one is cut, never inside a
-// UTF-8 character.
-inline constexpr size_t kSettingsTextMax = 259;
 inline constexpr std::string_view kWindowPlacementName = "WindowPlacement";
-
-// `text` cut to kSettingsTextMax bytes without splitting a UTF-8 character.
-std::string CutSettingsText(std::string text);
 
 class CAppSettings {
 public:
@@ -80,6 +74,7 @@ public:
     int SaveWindowSize = 1;
     int StaticLogo = 0;
     int MonochromeBackground = 0;
+    // Paths, kept whole as UTF-8: a cut path would name another file.
     std::string ExportFile;
     std::string ExportPath;
     std::string LastMediaFile;

@@ -285,40 +285,37 @@ TEST_F(SettingsFile, ClearedEntriesBlockEveryWrite) {
     EXPECT_EQ(back.OpenKey(HKCU, "Software\\Zimra Labs").status, RegStatus::NotFound);
 }
 
-TEST_F(SettingsFile, StoredTextsAreCutTo259Bytes) {
-    struct Case {
-        const char* what;
-        std::string stored;
-        std::string loaded;
-    };
-    const std::string e = "\xC3\xA9";  // two bytes
+TEST_F(SettingsFile, PathTextsAreKeptWhole) {
+    // A path cut short names another file: every path setting comes back as
+    // it was stored, whatever its length and characters.
     std::string manyE;
-    for (int i = 0; i < 200; ++i) manyE += e;
-    const Case cases[] = {
-        {"exactly the limit", std::string(259, 'p'), std::string(259, 'p')},
-        {"one over", std::string(260, 'p'), std::string(259, 'p')},
-        {"far over", std::string(1000, 'p'), std::string(259, 'p')},
-        {"a character across the limit", manyE, manyE.substr(0, 258)},
-        {"a four-byte character across the limit", std::string(257, 'p') + "\xF0\x9F\x98\x80",
-         std::string(257, 'p')},
+    for (int i = 0; i < 200; ++i) manyE += "\xC3\xA9";  // two bytes each
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"259 bytes", "/" + std::string(258, 'p')},
+        {"260 bytes", "/" + std::string(259, 'p')},
+        {"a long path", "/" + std::string(4000, 'p')},
+        {"a two-byte character across byte 259", "/" + manyE},
+        {"a four-byte character across byte 259", "/" + std::string(256, 'p') + "\xF0\x9F\x98\x80/x"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         TempDir local;
         Registry reg(local.path(), messages);
         for (const char* name : {"ExportFile", "ExportPath", "LastMediaFile", "ExportNameOfFileForFormat"})
-            ASSERT_TRUE(reg.SetValue(HKCU, kKey, name, RegValue::Sz(c.stored)).ok());
+            ASSERT_TRUE(reg.SetValue(HKCU, kKey, name, RegValue::Sz(c.path)).ok());
         RegistryProfileStore store = SettingsProfileStore(reg);
         CAppSettings s;
         s.LoadSettings(store, kProgramDir);
-        EXPECT_EQ(s.ExportFile, c.loaded) << c.what;
-        EXPECT_EQ(s.ExportPath, c.loaded) << c.what;
-        EXPECT_EQ(s.LastMediaFile, c.loaded) << c.what;
-        EXPECT_EQ(s.ExportNameOfFileForFormat, c.loaded) << c.what;
-        // A text changed in memory is written as it would be held.
-        s.ExportFile = "q" + c.stored;
+        EXPECT_EQ(s.ExportFile, c.path) << c.what;
+        EXPECT_EQ(s.ExportPath, c.path) << c.what;
+        EXPECT_EQ(s.LastMediaFile, c.path) << c.what;
+        EXPECT_EQ(s.ExportNameOfFileForFormat, c.path) << c.what;
+        // A path set in memory is written whole.
+        s.ExportFile = c.path + "/set";
         ASSERT_TRUE(s.SaveSettings(false));
-        EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportFile").value, RegValue::Sz(CutSettingsText("q" + c.stored)))
-            << c.what;
+        EXPECT_EQ(reg.QueryValue(HKCU, kKey, "ExportFile").value, RegValue::Sz(c.path + "/set")) << c.what;
     }
 }
 

@@ -91,14 +91,6 @@ std::string CheckExportOptions(const CliExportOptions& o) {
         return "--export-path is the folder of --export-mode folder; append mode writes to --export-file";
     if (o.mode && *o.mode == kExportIntoFolder && o.file && !o.path)
         return "--export-file is the file of --export-mode append; folder mode writes into --export-path";
-    if (o.save) {
-        // Stored paths are cut to the settings' text size; refuse rather than
-        // store a different path.
-        for (const std::string* p : {&o.formatFile, o.path ? &*o.path : nullptr, o.file ? &*o.file : nullptr})
-            if (p && Absolute(*p).size() > kSettingsTextMax)
-                return "--save-settings keeps paths of at most " + std::to_string(kSettingsTextMax) +
-                       " characters: " + *p;
-    }
     return {};
 }
 

@@ -28,10 +28,6 @@ constexpr bool IsCommentStart(char c) {
     return c == '\t' || c == ' ' || c == '#' || c == '@' || c == '\r' || c == '\n';
 }
 
-constexpr bool IsAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 constexpr bool IsSafeExtension(std::string_view ext) {
     if (ext.size() < 2 || ext.size() > 1 + CCodecDataFile::kMaxExtensionLength || ext[0] != '.') return false;
     for (char c : ext.substr(1))
@@ -101,12 +97,19 @@ bool CCodecDataFile::LoadCodecDataFile(MessageSink& messages, std::string_view p
     if (fd < 0) {
         path = std::string(programDir) + std::string(kFileName);
         fd = OpenRegularFile(path);
-        if (fd < 0) {
-            int error = errno;
-            ShowSystemError(messages, kLoadDataCaption, "Error opening Data file " + path + std::string(kOpenErrorText),
-                            error);
-            return false;
-        }
+    }
+    if (fd < 0 && !programDir.empty()) {
+        int error = errno;
+        std::string installed = std::string(programDir) + std::string(kInstalledFolder) + std::string(kFileName);
+        fd = OpenRegularFile(installed);
+        if (fd >= 0) path = std::move(installed);
+        else errno = error;
+    }
+    if (fd < 0) {
+        int error = errno;
+        ShowSystemError(messages, kLoadDataCaption, "Error opening Data file " + path + std::string(kOpenErrorText),
+                        error);
+        return false;
     }
     FileHandle file(fd);
 

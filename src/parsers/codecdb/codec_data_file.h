@@ -49,6 +49,9 @@ void ShowCodecDataFileFatal(MessageSink& messages);
 class CCodecDataFile {
 public:
     static constexpr std::string_view kFileName = "Zimra25.dat";
+    // Where an installed program keeps the file, relative to the program's
+    // directory: a program in PREFIX/bin finds PREFIX/share/zimra/Zimra25.dat.
+    static constexpr std::string_view kInstalledFolder = "../share/zimra/";
     // Accepted file sizes in bytes.
     static constexpr size_t kMinFileSize = 1;
     static constexpr size_t kMaxFileSize = 100000;
@@ -59,9 +62,11 @@ public:
 
     CCodecDataFile();
 
-    // Finds (working directory, then `programDir`, which ends with a slash),
-    // reads and parses the file; failures are shown through `messages`. The
-    // caller shows the fatal message (ShowCodecDataFileFatal) when it fails.
+    // Finds (working directory, then `programDir`, which ends with a slash,
+    // then the installed folder beside it), reads and parses the file;
+    // failures are shown through `messages`. When none is found, the open
+    // error names the program directory's path. The caller shows the fatal
+    // message (ShowCodecDataFileFatal) when it fails.
     [[nodiscard]] bool LoadCodecDataFile(MessageSink& messages, std::string_view programDir);
 
     // Parses a file's text as loaded from `pathForMessages` (used by the

@@ -1,5 +1,6 @@
 // Finding and reading the data file: the working directory first, then the
-// program's directory; size limits and the messages of a failed load.
+// program's directory, then the installed folder; size limits and the
+// messages of a failed load.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -61,6 +62,38 @@ TEST(CodecDataFileLoad, ProgramDirectoryWhenWorkingDirectoryHasNone) {
     RecordingMessages messages;
     ASSERT_TRUE(file.LoadCodecDataFile(messages, Slash(program.path())));
     EXPECT_EQ(file.FindVideoCodecRow("PROG"), 1);
+}
+
+TEST(CodecDataFileLoad, InstalledFolderAfterTheProgramDirectory) {
+    // An installed program in PREFIX/bin keeps its data in PREFIX/share/zimra.
+    TempDir work, prefix;
+    std::filesystem::create_directories(prefix.path() / "bin");
+    std::filesystem::create_directories(prefix.path() / "share" / "zimra");
+    prefix.Write("share/zimra/Zimra25.dat", FileNaming("INST"));
+    WorkingDirectory cwd(work.path());
+    const std::string programDir = Slash(prefix.path() / "bin");
+    {
+        CCodecDataFile file;
+        RecordingMessages messages;
+        ASSERT_TRUE(file.LoadCodecDataFile(messages, programDir));
+        EXPECT_EQ(file.FindVideoCodecRow("INST"), 1);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    // The program's own directory and the working directory still come first.
+    prefix.Write("bin/Zimra25.dat", FileNaming("PROG"));
+    {
+        CCodecDataFile file;
+        RecordingMessages messages;
+        ASSERT_TRUE(file.LoadCodecDataFile(messages, programDir));
+        EXPECT_EQ(file.FindVideoCodecRow("PROG"), 1);
+    }
+    work.Write("Zimra25.dat", FileNaming("WORK"));
+    {
+        CCodecDataFile file;
+        RecordingMessages messages;
+        ASSERT_TRUE(file.LoadCodecDataFile(messages, programDir));
+        EXPECT_EQ(file.FindVideoCodecRow("WORK"), 1);
+    }
 }
 
 TEST(CodecDataFileLoad, OpenErrorNamesTheProgramDirectoryPath) {

@@ -90,6 +90,15 @@ TEST(CliExportOptions, RelativePathsAreTakenFromTheWorkingDirectory) {
     EXPECT_EQ(s.ExportNameOfFileForFormat, (fs::current_path() / "fmt.txt").string());
 }
 
+TEST(CliExportOptions, SavedPathsAreTakenWhole) {
+    const std::string longPath = "/" + std::string(300, 'p') + "/rows";
+    CliOptions o = ParseCliOptions({"--save-settings", "--export-path", longPath, "f.avi"});
+    ASSERT_EQ(o.error, "");
+    CAppSettings s;
+    ApplyExportOptions(o.exportOptions, s);
+    EXPECT_EQ(s.ExportPath, longPath);
+}
+
 TEST(CliExportOptions, UsageErrors) {
     const struct {
         std::vector<std::string> args;
@@ -102,7 +111,6 @@ TEST(CliExportOptions, UsageErrors) {
         {{"--json", "--export-stdout", "f.avi"}, "--json and --export-stdout both write to standard output"},
         {{"--export-mode", "append", "--export-path", "/out", "f.avi"}, "append mode writes to --export-file"},
         {{"--export-mode", "folder", "--export-file", "/o.txt", "f.avi"}, "folder mode writes into --export-path"},
-        {{"--save-settings", "--export-path", "/" + std::string(300, 'p'), "f.avi"}, "--save-settings keeps paths"},
         {{"-x"}, "no files given"},
     };
     for (const auto& c : cases) {
