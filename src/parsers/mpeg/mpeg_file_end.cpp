@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/byte_search.h"
 #include "core/media_file_reader.h"
 #include "parsers/mpeg/mpeg_packets.h"
 #include "parsers/mpeg/mpeg_video.h"
@@ -17,6 +18,8 @@ constexpr int64_t kTopMargin = 5;
 // Bytes read past the highest position of a block, so that a pack header or
 // the time stamp of a packet header starting there is whole.
 constexpr size_t kBlockTail = 63;
+// A start code with its code byte.
+constexpr BytePattern<4> kStartCode{{0x00, 0x00, 0x01, 0x00}, {0xFF, 0xFF, 0xFF, 0x00}};
 
 int ClampMs(int64_t ms) {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
@@ -41,9 +44,8 @@ FileEndFacts ScanFileEnd(CMediaFileReader& reader, int64_t llFirstScr, int nFirs
         const int64_t blockEnd = std::min<int64_t>(size, blockTop + 1 + static_cast<int64_t>(kBlockTail));
         Bytes block = reader.At(static_cast<uint64_t>(blockBottom), static_cast<size_t>(blockEnd - blockBottom));
         if (block.empty()) return facts;
-        for (int64_t pos = blockTop; pos >= blockBottom; --pos) {
-            size_t i = static_cast<size_t>(pos - blockBottom);
-            if (block.size() - i < 4 || block[i] != 0 || block[i + 1] != 0 || block[i + 2] != 1) continue;
+        for (size_t i = FindLastPattern<kStartCode>(block, static_cast<size_t>(blockTop - blockBottom));
+             i != kByteNotFound; i = i == 0 ? kByteNotFound : FindLastPattern<kStartCode>(block, i - 1)) {
             Bytes at = block.subspan(i);
             if (block[i + 3] == kPackStartCode && !facts.packTaken) {
                 PackHeader pack;
