@@ -48,6 +48,9 @@ public:
     // The codec inventory's chain search for the codec status; none until the
     // inventory exists.
     void SetCodecChainSearch(CodecChainSearch* chains) { chains_ = chains; }
+    // The application title that the window title starts with.
+    void SetAppTitle(std::string title) { appTitle_ = std::move(title); }
+    const std::string& AppTitle() const { return appTitle_; }
 
     // Analyses the queue's current entry, then shows the batch counter on the
     // next-file button and ends a stop-on-problem batch at a problem file.
@@ -78,6 +81,7 @@ private:
     FileExporter* exporter_ = nullptr;
     RenderTests* renderTests_ = nullptr;
     CodecChainSearch* chains_ = nullptr;
+    std::string appTitle_ = kAppTitle;
     // One reader for every file, so that its buffers serve the whole batch.
     std::unique_ptr<CMediaFileReader> reader_;
 };
