@@ -56,8 +56,12 @@ std::optional<OpenSelection> RunOpenDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     OpenSelection s;
     for (const QString& f : dialog.selectedFiles()) s.files.push_back(f.toStdString());
-    s.filterIndex = static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
-    if (s.filterIndex < 1) s.filterIndex = 1;
+    // With the patterns hidden the dialog names the chosen filter by its
+    // shown text alone.
+    const QString chosen = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" ("))) s.filterIndex = static_cast<int>(i) + 1;
     return s;
 }
 
