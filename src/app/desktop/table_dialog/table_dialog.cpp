@@ -87,7 +87,9 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
         legend->addLayout(place, 0, k);
         legend->setColumnStretch(k, 1);
     }
+    // Without a legend the list reaches down to the buttons.
     if (keys > 0) root->addLayout(legend);
+    else delete legend;
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
