@@ -116,30 +116,46 @@ int RunDesktop(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zimra"));
+    DesktopSession session(options.args);
+    if (!session.Start()) return 3;
+    return app.exec();
+}
+
+struct DesktopSession::Parts {
+    Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
     QtMessageSink messages;
-    const std::string programDir = ProgramDirectory();
-    Registry registry(DefaultRegistryFolder(), messages);
-    RegistryProfileStore savedStore = SettingsProfileStore(registry);
-    RunProfileStore store(savedStore);
+    Registry registry;
+    RegistryProfileStore savedStore;
+    RunProfileStore store;
     CAppSettings settings;
-    settings.LoadSettings(store, programDir);
+    CCodecDataFile codecs;
+};
+
+DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
+    : parts_(std::make_unique<Parts>()), queueArgs_(std::move(queueArgs)) {}
+
+DesktopSession::~DesktopSession() = default;
+
+bool DesktopSession::Start() {
+    Parts& p = *parts_;
+    const std::string programDir = ProgramDirectory();
+    p.settings.LoadSettings(p.store, programDir);
     // Without a codec inventory there is nothing to interact with: codec
     // interaction is off for the run, and the stored choice is kept.
-    settings.UseCodecInfo = 0;
-    store.HoldBack("UseCodecInfo");
-
-    CCodecDataFile codecs;
-    if (!codecs.LoadCodecDataFile(messages, programDir)) {
-        ShowCodecDataFileFatal(messages);
-        return 3;
+    p.settings.UseCodecInfo = 0;
+    p.store.HoldBack("UseCodecInfo");
+    if (!p.codecs.LoadCodecDataFile(p.messages, programDir)) {
+        ShowCodecDataFileFatal(p.messages);
+        return false;
     }
-    CMainWindow window(settings, codecs, messages);
-    messages.SetOwner(&window);
-    window.RestorePlacement();
-    window.show();
+    window_ = std::make_unique<CMainWindow>(p.settings, p.codecs, p.messages);
+    p.messages.SetOwner(window_.get());
+    window_->RestorePlacement();
+    window_->show();
     // The files are queued once the window is on screen.
-    QTimer::singleShot(0, &window, [&window, args = options.args] { window.LoadFromCommandLine(args); });
-    return app.exec();
+    CMainWindow* w = window_.get();
+    QTimer::singleShot(0, w, [w, args = queueArgs_] { w->LoadFromCommandLine(args); });
+    return true;
 }
 
 }  // namespace zimra

@@ -2,12 +2,15 @@
 // file, the main window, and the screenshot run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class QWidget;
 
 namespace zimra {
+
+class CMainWindow;
 
 struct DesktopOptions {
     bool help = false;
@@ -22,6 +25,24 @@ std::string DesktopUsage();
 // Draws the widget as it looks now and writes it as a PNG; false when the
 // file cannot be written.
 bool WriteScreenshot(QWidget& widget, const std::string& path);
+
+// One run of the program inside a QApplication: the settings from the
+// registry, the codec data file, the main window and the files to queue.
+class DesktopSession {
+public:
+    explicit DesktopSession(std::vector<std::string> queueArgs);
+    ~DesktopSession();
+    // Loads the codec data file (a failure shows the fatal message and gives
+    // false), makes and shows the window and queues the files once it is up.
+    bool Start();
+    CMainWindow* Window() { return window_.get(); }
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<CMainWindow> window_;
+    std::vector<std::string> queueArgs_;
+};
 
 // The program: gives its exit status.
 int RunDesktop(int argc, char** argv);
