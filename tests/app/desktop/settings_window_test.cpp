@@ -43,10 +43,10 @@ TEST_F(DesktopTest, PlacementThatIsNotSixIntegersChangesNothing) {
 TEST_F(DesktopTest, ClosingSavesTheSettingsAndThePlacement) {
     CMainWindow& w = Window();
     w.show();
-    w.setGeometry(40, 50, 1000, 700);
+    w.setGeometry(40, 50, 1000, 800);
     settings.FileMaskIndex = 2;
     w.close();
-    EXPECT_EQ(store.GetString("WindowPlacement"), "40,50,1040,750,1,0");
+    EXPECT_EQ(store.GetString("WindowPlacement"), "40,50,1040,850,1,0");
     EXPECT_EQ(store.GetInt("FileMaskIndex"), 2u);
     EXPECT_EQ(store.GetInt("AppVersion"), kAppVersionStamp);
     // Exporting is never part of the save at the end.
@@ -56,7 +56,7 @@ TEST_F(DesktopTest, ClosingSavesTheSettingsAndThePlacement) {
     CMainWindow next(settings, ShippedCodecs(), messages);
     next.SetSaveOnClose(false);
     next.RestorePlacement();
-    EXPECT_EQ(next.geometry(), QRect(40, 50, 1000, 700));
+    EXPECT_EQ(next.geometry(), QRect(40, 50, 1000, 800));
 }
 
 TEST_F(DesktopTest, PlacementIsLeftAloneWhenTheSettingsSaySo) {
@@ -80,7 +80,7 @@ TEST_F(DesktopTest, NothingIsWrittenOnceTheRegistryWasCleared) {
 TEST_F(DesktopTest, MaximisedWindowKeepsItsNormalRectangle) {
     CMainWindow& w = Window();
     w.show();
-    CAppSettings::WindowPlacement p{30, 40, 1030, 740, kShowMaximized, 0};
+    CAppSettings::WindowPlacement p{30, 40, 1030, 840, kShowMaximized, 0};
     ApplyWindowPlacement(w, p);
     EXPECT_TRUE(w.isMaximized());
     CAppSettings::WindowPlacement back = CurrentWindowPlacement(w);

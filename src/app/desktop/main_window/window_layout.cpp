@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/desktop/app/app_title.h"
 #include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/main_window/lamp_widget.h"
 #include "app/desktop/main_window/report_pane.h"
@@ -49,13 +50,7 @@ QLabel* Caption(const QString& text, QWidget* parent) {
     return l;
 }
 
-QLabel* PaneTitle(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
+QLabel* PaneTitle(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
 QPushButton* SmallButton(const QString& text, QWidget* parent, bool checkable) {
     auto* b = new QPushButton(text, parent);
@@ -88,10 +83,8 @@ QGroupBox* VideoGroup(WindowWidgets& w, QWidget* parent) {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
     grid->addWidget(Caption(QStringLiteral("Codec"), g), 0, 0);
-    auto* type = MakeBox(w, Box::CodecType, g);
-    type->setMaximumWidth(90);
-    grid->addWidget(type, 0, 1);
-    grid->addWidget(MakeBox(w, Box::CodecName, g), 0, 2, 1, 3);
+    grid->addWidget(MakeBox(w, Box::CodecType, g), 0, 1, 1, 2);
+    grid->addWidget(MakeBox(w, Box::CodecName, g), 0, 3, 1, 2);
     grid->addWidget(Caption(QStringLiteral("Status"), g), 1, 0);
     grid->addWidget(MakeBox(w, Box::CodecStatus, g), 1, 1, 1, 4);
     grid->addWidget(Caption(QStringLiteral("Play time"), g), 2, 0);
@@ -108,7 +101,9 @@ QGroupBox* VideoGroup(WindowWidgets& w, QWidget* parent) {
     grid->addWidget(MakeBox(w, Box::Dar, g), 4, 4);
     grid->addWidget(Caption(QStringLiteral("Quality"), g), 5, 0);
     grid->addWidget(MakeBox(w, Box::QualityFactor, g), 5, 1, 1, 2);
-    grid->setColumnStretch(2, 2);
+    // The left boxes hold the longer texts (play time with frames, frame
+    // size with its ratios).
+    grid->setColumnStretch(2, 4);
     grid->setColumnStretch(4, 3);
 
     auto* lamps = new QVBoxLayout;
@@ -285,6 +280,7 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
     left->addWidget(VideoGroup(w, central));
     left->addWidget(AudioGroup(w, central));
     left->addWidget(ConversionGroup(w, central));
+    left->addWidget(RenderButtons(w, central));
     left->addStretch(1);
     auto* leftHolder = new QWidget(central);
     leftHolder->setLayout(left);
@@ -313,7 +309,6 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
     auto* render = Tag(new ReportPane(central), kRenderPaneId);
     w.panes[static_cast<size_t>(Pane::Render)] = render;
     right->addWidget(render, 2);
-    right->addWidget(RenderButtons(w, central));
     body->addLayout(right, 1);
     root->addLayout(body, 1);
 
@@ -326,6 +321,16 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
     w.inventoryProgress->setTextVisible(false);
     w.inventoryProgress->hide();
     status->addWidget(w.inventoryProgress);
+    status->addPermanentWidget(new QLabel(Text(BuildText()), status));
+
+    // Checked buttons (the audio stream shown, the conversion target chosen,
+    // the next-file button while files wait) stand out from plain ones.
+    window->setStyleSheet(QStringLiteral(
+        "QPushButton:checked { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
+        " font-weight: bold; padding: 3px 6px; }")
+                              .arg(window->palette().color(QPalette::Highlight).lighter(170).name(),
+                                   window->palette().color(QPalette::Text).name(),
+                                   window->palette().color(QPalette::Highlight).name()));
 }
 
 QWidget* FindControl(QWidget* window, int controlId) {
