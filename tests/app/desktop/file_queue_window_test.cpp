@@ -99,6 +99,24 @@ TEST_F(QueueWindowTest, ADroppedFolderIsWalkedAndQueuedInLoads) {
 
 }
 
+TEST_F(QueueWindowTest, AHundredThousandDroppedFilesAreQueuedWithoutHoldingTheWindow) {
+    const int n = 100000;
+    std::vector<std::string> files = SmallFiles(dir.path() / "huge", n);
+    CMainWindow& w = Window();
+    QSignalSpy queued(&w, &CMainWindow::droppedFilesQueued);
+    w.LoadDropped({(dir.path() / "huge").string()});
+    // The drop returns at once: the walk runs elsewhere and its result comes
+    // back through the event loop.
+    EXPECT_EQ(w.Queue().Queue().Count(), 0);
+    EXPECT_EQ(queued.count(), 0);
+    ASSERT_TRUE(queued.wait(120000));
+    EXPECT_EQ(queued.front().front().toInt(), n);
+    EXPECT_EQ(w.Queue().Queue().Count(), kMaxQueuedFiles);
+    EXPECT_EQ(w.Queue().Queue().entries.front(), files.front());
+    EXPECT_EQ(w.Loads().Remaining(), static_cast<size_t>(n - kMaxQueuedFiles));
+    EXPECT_EQ(PaneTexts(Pane::Container), (std::vector<std::string>{"1000 files queued..."}));
+}
+
 TEST_F(QueueWindowTest, ABatchGoesOnIntoTheNextLoad) {
     std::vector<std::string> files = SmallFiles(dir.path() / "many", kMaxQueuedFiles + 2);
     CMainWindow& w = Window();
