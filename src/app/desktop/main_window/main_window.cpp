@@ -307,33 +307,28 @@ void CMainWindow::CloseReport() {
     d_->driver.ResetReport(true);
 }
 
-void CMainWindow::NextFile() {
+bool CMainWindow::TakeNextLoad() {
     FileQueue& q = d_->queue.Queue();
-    if (!q.CanAdvance() && d_->loads.HasMore()) {
-        // The queue is done: the next load takes its place.
-        (void)d_->queue.Load(d_->loads.Next(kMaxQueuedFiles));
-        q.nCurrent = -1;
-    }
+    if (q.CanAdvance() || !d_->loads.HasMore()) return false;
+    // The queue is done: the next load takes its place, before its first file.
+    (void)d_->queue.Load(d_->loads.Next(kMaxQueuedFiles));
+    q.nCurrent = -1;
+    return true;
+}
+
+void CMainWindow::NextFile() {
+    TakeNextLoad();
     d_->queue.NextFile();
 }
 
 void CMainWindow::ProcessAll(int mode) {
-    FileQueue& q = d_->queue.Queue();
-    if (!q.CanAdvance() && d_->loads.HasMore()) {
-        (void)d_->queue.Load(d_->loads.Next(kMaxQueuedFiles));
-        q.nCurrent = -1;
-    }
+    TakeNextLoad();
     d_->queue.ProcessAll(mode);
 }
 
 void CMainWindow::OnBatchTick() {
-    FileQueue& q = d_->queue.Queue();
-    if (q.nBatchMode != kBatchNone && !q.CanAdvance() && d_->loads.HasMore()) {
-        // The batch goes on with the next load; the timer keeps running.
-        (void)d_->queue.Load(d_->loads.Next(kMaxQueuedFiles));
-        q.nCurrent = -1;
-        return;
-    }
+    // A running batch goes on with the next load; the timer keeps running.
+    if (d_->queue.Queue().nBatchMode != kBatchNone && TakeNextLoad()) return;
     d_->queue.OnBatchTimer();
     UpdateCommands();
 }

@@ -86,6 +86,9 @@ private:
     void ConnectControls();
     void OpenFiles();
     void CloseReport();
+    // Replaces a finished queue with the next load; false when there is
+    // none or the queue is not finished.
+    bool TakeNextLoad();
     void NextFile();
     void ProcessAll(int mode);
     void OnBatchTick();

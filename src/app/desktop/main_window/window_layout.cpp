@@ -63,6 +63,20 @@ QPushButton* SmallButton(const QString& text, QWidget* parent, bool checkable) {
     return b;
 }
 
+// A titled group with a grid of captions and boxes.
+QGridLayout* GroupGrid(QGroupBox* g) {
+    auto* grid = new QGridLayout(g);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    return grid;
+}
+
+// A caption in column 0 and a box across columns 1 and 2.
+void WideRow(QGridLayout* grid, int row, const QString& caption, QWidget* box, QGroupBox* g) {
+    grid->addWidget(Caption(caption, g), row, 0);
+    grid->addWidget(box, row, 1, 1, 2);
+}
+
 QHBoxLayout* LampRow(WindowWidgets& w, std::initializer_list<Lamp> lamps, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
@@ -79,9 +93,7 @@ QHBoxLayout* LampRow(WindowWidgets& w, std::initializer_list<Lamp> lamps, QWidge
 
 QGroupBox* VideoGroup(WindowWidgets& w, QWidget* parent) {
     auto* g = new QGroupBox(QStringLiteral("Video"), parent);
-    auto* grid = new QGridLayout(g);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(5);
+    QGridLayout* grid = GroupGrid(g);
     grid->addWidget(Caption(QStringLiteral("Codec"), g), 0, 0);
     grid->addWidget(MakeBox(w, Box::CodecType, g), 0, 1, 1, 2);
     grid->addWidget(MakeBox(w, Box::CodecName, g), 0, 3, 1, 2);
@@ -117,9 +129,7 @@ QGroupBox* VideoGroup(WindowWidgets& w, QWidget* parent) {
 
 QGroupBox* AudioGroup(WindowWidgets& w, QWidget* parent) {
     auto* g = new QGroupBox(QStringLiteral("Audio"), parent);
-    auto* grid = new QGridLayout(g);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(5);
+    QGridLayout* grid = GroupGrid(g);
     grid->addWidget(Caption(QStringLiteral("Stream"), g), 0, 0);
     auto* streams = new QHBoxLayout;
     streams->setSpacing(4);
@@ -131,21 +141,16 @@ QGroupBox* AudioGroup(WindowWidgets& w, QWidget* parent) {
     }
     streams->addStretch(1);
     grid->addLayout(streams, 0, 1, 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Codec"), g), 1, 0);
-    grid->addWidget(MakeBox(w, Box::AudioCodec, g), 1, 1, 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Format"), g), 2, 0);
-    grid->addWidget(MakeBox(w, Box::Audio, g), 2, 1, 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Status"), g), 3, 0);
-    grid->addWidget(MakeBox(w, Box::AudioCodecStatus, g), 3, 1, 1, 2);
+    WideRow(grid, 1, QStringLiteral("Codec"), MakeBox(w, Box::AudioCodec, g), g);
+    WideRow(grid, 2, QStringLiteral("Format"), MakeBox(w, Box::Audio, g), g);
+    WideRow(grid, 3, QStringLiteral("Status"), MakeBox(w, Box::AudioCodecStatus, g), g);
     grid->setColumnStretch(2, 1);
     return g;
 }
 
 QGroupBox* ConversionGroup(WindowWidgets& w, QWidget* parent) {
     auto* g = new QGroupBox(QStringLiteral("Conversion"), parent);
-    auto* grid = new QGridLayout(g);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(5);
+    QGridLayout* grid = GroupGrid(g);
     // The section's heading line is a help link.
     w.aspectLink = new QLabel(QStringLiteral("<a href=\"zimra://local.aspect\">Aspect conversion: how to resize and crop for a target</a>"), g);
     w.aspectLink->setTextFormat(Qt::RichText);
@@ -165,10 +170,8 @@ QGroupBox* ConversionGroup(WindowWidgets& w, QWidget* parent) {
     targets->addLayout(LampRow(w, {Lamp::Pal, Lamp::Ntsc}, g));
     targets->addStretch(1);
     grid->addLayout(targets, 1, 1, 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Resize"), g), 2, 0);
-    grid->addWidget(MakeBox(w, Box::Resize, g), 2, 1, 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Crop"), g), 3, 0);
-    grid->addWidget(MakeBox(w, Box::Crop, g), 3, 1, 1, 2);
+    WideRow(grid, 2, QStringLiteral("Resize"), MakeBox(w, Box::Resize, g), g);
+    WideRow(grid, 3, QStringLiteral("Crop"), MakeBox(w, Box::Crop, g), g);
     grid->setColumnStretch(2, 1);
     return g;
 }
