@@ -116,6 +116,21 @@ TEST(TableDialog, BandsFollowTheDisplayPositionAndTheHighlightIsYellow) {
     EXPECT_EQ(Background(d, 4), white);
 }
 
+TEST(TableDialog, TheHighlightedRowIsInViewWhenTheDialogOpens) {
+    TableSpec spec = KnownCodesSpec(KnownAudioCodes(ShippedCodecs()));
+    ASSERT_GT(spec.RowCount(), 100);
+    // The row whose name sorts last: at the bottom of the list.
+    std::vector<int> order = SortedRows(spec, 1, false);
+    spec.highlightedRow = order.back();
+    CTableDialog d(spec, nullptr);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTableWidgetItem* item = d.List()->item(static_cast<int>(order.size()) - 1, 0);
+    EXPECT_EQ(item->background().color(), QColor(255, 255, 0));
+    QRect shown = d.List()->visualItemRect(item);
+    EXPECT_TRUE(d.List()->viewport()->rect().contains(shown.center())) << shown.y();
+}
+
 TEST(TableDialog, RowColoursAndTheDarkTheme) {
     Table t;
     TableSpec spec = t.Spec();

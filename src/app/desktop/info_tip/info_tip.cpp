@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 
@@ -36,6 +37,8 @@ public:
         p.setColor(QPalette::WindowText, p.color(QPalette::Link));
         setPalette(p);
         setCursor(Qt::PointingHandCursor);
+        // The piece's extra room is shared on both sides of the link.
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
 
 protected:
@@ -110,6 +113,14 @@ void CInfoTip::SetPinned(bool pinned) {
 }
 
 void CInfoTip::CopyText() { QApplication::clipboard()->setText(Text(TipCopyText(content_.text))); }
+
+void CInfoTip::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (pinned_) return;  // the frame has its title bar and border then
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void CInfoTip::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !pinned_) Q_EMIT closeRequested();

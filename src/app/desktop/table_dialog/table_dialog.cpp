@@ -108,10 +108,6 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
     for (int c = 0; c < spec_.columns && c < static_cast<int>(px.size()); ++c) list_->setColumnWidth(c, px[static_cast<size_t>(c)]);
 
     Sort(spec_.columns > 1 ? 1 : 0, false);
-    if (spec_.highlightedRow >= 0) {
-        for (size_t i = 0; i < order_.size(); ++i)
-            if (order_[i] == spec_.highlightedRow) list_->scrollToItem(list_->item(static_cast<int>(i), 0));
-    }
 
     refitTimer_ = new QTimer(this);
     refitTimer_->setInterval(kRefitIntervalMs);
@@ -181,6 +177,21 @@ void CTableDialog::RunCommand(int command) {
     std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;
     spec_.commandHandler(command, rows.front());
+}
+
+int CTableDialog::HighlightedPosition() const {
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (order_[i] == spec_.highlightedRow) return static_cast<int>(i);
+    return -1;
+}
+
+void CTableDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The highlighted row is in view when the dialog opens (the list knows
+    // its height only once shown).
+    if (!shownOnce_ && HighlightedPosition() >= 0)
+        list_->scrollToItem(list_->item(HighlightedPosition(), 0), QAbstractItemView::PositionAtCenter);
+    shownOnce_ = true;
 }
 
 void CTableDialog::resizeEvent(QResizeEvent* event) {

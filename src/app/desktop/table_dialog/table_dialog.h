@@ -46,12 +46,15 @@ public:
     QLabel* KeyLabel(int place) const { return keyLabels_[static_cast<size_t>(place)]; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Sort(int column, bool descending);
+    // The display position of the highlighted row, -1 for none.
+    int HighlightedPosition() const;
     void FillRows();
     void RefitTick();
 
@@ -65,6 +68,7 @@ private:
     bool descending_ = false;
     QTimer* refitTimer_ = nullptr;
     int refitCountdown_ = 0;
+    bool shownOnce_ = false;
 };
 
 }  // namespace zimra
