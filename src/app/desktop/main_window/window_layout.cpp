@@ -288,7 +288,7 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
     auto* leftHolder = new QWidget(central);
     leftHolder->setLayout(left);
     left->setContentsMargins(0, 0, 0, 0);
-    leftHolder->setMinimumWidth(440);
+    leftHolder->setMinimumWidth(470);
     leftHolder->setMaximumWidth(520);
     body->addWidget(leftHolder, 0);
 
