@@ -275,6 +275,24 @@ TEST_F(DesktopTest, AcceleratorsRunTheirCommands) {
     EXPECT_TRUE(w.isVisible());
 }
 
+// The accelerators come before the control that has the keyboard: a box
+// being read (and its text selected) does not take them.
+TEST_F(DesktopTest, AcceleratorsWorkWhileABoxHasTheFocus) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 3; ++i) files.push_back(dir.Write("k" + std::to_string(i) + ".bin", "bytes"sv));
+    CMainWindow& w = Window();
+    ShowActive(w);
+    w.LoadDropped(files);
+    QLineEdit* box = W().boxes[static_cast<size_t>(Box::FileSize)];
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Plus);
+    EXPECT_EQ(Title(), std::string(kTitle) + ": k1");
+    W().boxes[static_cast<size_t>(Box::FileName)]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(PaneTexts(Pane::Container), (std::vector<std::string>{"3 files queued..."}));
+}
+
 TEST_F(DesktopTest, EscapeWithNoBatchDoesNothing) {
     CMainWindow& w = Window();
     ShowActive(w);

@@ -10,7 +10,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -189,6 +191,9 @@ void CMainWindow::BuildMenus() {
 
 void CMainWindow::ConnectControls() {
     WindowWidgets& w = d_->widgets;
+    // The boxes take the keyboard to let their text be selected; the
+    // window's accelerators come first all the same.
+    for (QLineEdit* box : w.boxes) box->installEventFilter(this);
     connect(w.open, &QPushButton::clicked, this, [this] { RunCommand(kCmdOpen); });
     connect(w.nextFile, &QPushButton::clicked, this, [this] { RunCommand(kCmdNextFile); });
     connect(w.nextFile, &QWidget::customContextMenuRequested, this,
@@ -390,8 +395,14 @@ void CMainWindow::LoadDropped(const std::vector<std::string>& names) {
 }
 
 void CMainWindow::QueueFiles(std::vector<std::string> files) {
+    const size_t total = files.size();
     d_->loads.Reset(std::move(files));
     d_->queue.LoadAndStart(d_->loads.Next(kMaxQueuedFiles));
+    // The report says how many files this load holds; the rest wait.
+    if (d_->loads.HasMore())
+        statusBar()->showMessage(QStringLiteral("%1 files dropped: queued in loads of %2, each taken up when the one before is done")
+                                     .arg(total)
+                                     .arg(kMaxQueuedFiles));
     UpdateCommands();
 }
 
@@ -447,6 +458,16 @@ void CMainWindow::Shutdown() {
     if (!saveOnClose_) return;
     if (d_->keepPlacement) (void)d_->settings.SaveWindowPlacement(CurrentWindowPlacement(*this));
     (void)d_->settings.SaveSettings(false);
+}
+
+bool CMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const Accelerator& acc : Accelerators())
+            // Left unaccepted, the key goes on to the window's shortcut.
+            if (acc.key == key) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainWindow::dragEnterEvent(QDragEnterEvent* event) {
