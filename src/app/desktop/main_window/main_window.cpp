@@ -53,6 +53,9 @@ namespace {
 
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The inventory holds at most this many records: the progress bar's range.
+constexpr int kInventoryCapacity = 400;
+
 // The shortcuts the menu texts name. Ctrl+O opens files too.
 struct Accelerator {
     int command;
@@ -124,6 +127,9 @@ struct CMainWindow::Impl {
     std::map<int, QAction*> actions;
     bool keepPlacement;
     bool shutDown = false;
+    // The inventory state last shown (-1: none yet).
+    int shownPhase = -1;
+    int shownCount = -1;
 };
 
 CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, MessageSink& messages,
@@ -349,18 +355,22 @@ void CMainWindow::ShowInventoryState() {
     WindowWidgets& w = d_->widgets;
     InventoryService* inv = d_->services.inventory;
     InventoryService::Phase phase = inv ? inv->CurrentPhase() : InventoryService::Phase::NotLoaded;
+    const int count = inv ? inv->Count() : 0;
+    // Only a change is shown: the status bar's own messages stay up between.
+    if (d_->shownPhase == static_cast<int>(phase) && d_->shownCount == count) return;
+    d_->shownPhase = static_cast<int>(phase);
+    d_->shownCount = count;
     if (phase == InventoryService::Phase::Loading) {
         w.inventoryStatus->hide();
-        w.inventoryProgress->setRange(0, 400);
-        w.inventoryProgress->setValue(inv->Count());
+        w.inventoryProgress->setRange(0, kInventoryCapacity);
+        w.inventoryProgress->setValue(count);
         w.inventoryProgress->show();
         return;
     }
     w.inventoryProgress->hide();
-    QString text = phase == InventoryService::Phase::Ready
-                       ? QStringLiteral("Ready (%1 codecs loaded)").arg(inv->Count())
-                       : Text(kInventoryIdleText);
-    if (w.inventoryStatus->text() != text) w.inventoryStatus->setText(text);
+    w.inventoryStatus->setText(phase == InventoryService::Phase::Ready
+                                   ? QStringLiteral("Ready (%1 codecs loaded)").arg(count)
+                                   : Text(kInventoryIdleText));
     w.inventoryStatus->show();
 }
 
