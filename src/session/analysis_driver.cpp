@@ -82,7 +82,7 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
         return false;
     }
     state_.bFileOpened = 1;
-    report_.sink.SetTitle(std::string(kAppTitle) + ": " + TitleName(path));
+    report_.sink.SetTitle(appTitle_ + ": " + TitleName(path));
 
     AnalyseOpenedFile(reader);
 

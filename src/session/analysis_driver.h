@@ -52,6 +52,9 @@ public:
     // The sizes of the file reader's buffers for the files that follow
     // (tests and fuzzing use small ones).
     void SetReaderSizes(const ReaderSizes& sizes);
+    // The application title that the window title starts with.
+    void SetAppTitle(std::string title) { appTitle_ = std::move(title); }
+    const std::string& AppTitle() const { return appTitle_; }
 
     // Analyses the queue's current entry, then shows the batch counter on the
     // next-file button and ends a stop-on-problem batch at a problem file.
@@ -83,6 +86,7 @@ private:
     FileExporter* exporter_ = nullptr;
     RenderTests* renderTests_ = nullptr;
     CodecChainSearch* chains_ = nullptr;
+    std::string appTitle_ = kAppTitle;
     // One reader for every file, so that its buffers serve the whole batch.
     std::unique_ptr<CMediaFileReader> reader_;
 };

@@ -1,0 +1,161 @@
+#include "app/desktop/app/desktop_app.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include "app/desktop/main_window/main_window.h"
+#include "app/desktop/messages/qt_message_sink.h"
+#include "core/message_sink.h"
+#include "parsers/codecdb/codec_data_file.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/registry_profile_store.h"
+#include "session/run_profile_store.h"
+#include "session/settings.h"
+
+namespace zimra {
+
+namespace {
+
+// The screenshot run has no one to click a message box away: messages go to
+// standard error.
+class StderrMessages : public MessageSink {
+public:
+    void Show(std::string_view caption, std::string_view text, MessageIcon) override {
+        std::cerr << caption << ": " << text << "\n";
+    }
+};
+
+// The window size of a screenshot, so that pictures of different runs match.
+constexpr int kScreenshotWidth = 1180;
+constexpr int kScreenshotHeight = 780;
+
+int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
+    // No display is needed to draw a picture.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    StderrMessages messages;
+    // The stored settings stay out of it: a picture shows the defaults and
+    // the run exports nothing.
+    MemoryProfileStore store;
+    CAppSettings settings;
+    const std::string programDir = ProgramDirectory();
+    settings.LoadSettings(store, programDir);
+    settings.UseCodecInfo = 0;
+    CCodecDataFile codecs;
+    if (!codecs.LoadCodecDataFile(messages, programDir)) {
+        ShowCodecDataFileFatal(messages);
+        return 3;
+    }
+    CMainWindow window(settings, codecs, messages);
+    window.SetSaveOnClose(false);
+    window.resize(kScreenshotWidth, kScreenshotHeight);
+    window.show();
+    QApplication::processEvents();
+    window.LoadFromCommandLine(options.args);
+    QApplication::processEvents();
+    if (!WriteScreenshot(window, options.screenshot)) {
+        std::cerr << "zimra: cannot write " << options.screenshot << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
+    DesktopOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--screenshot") {
+            if (i + 1 >= args.size()) {
+                o.error = "--screenshot needs the name of the picture to write";
+                return o;
+            }
+            o.screenshot = args[++i];
+        } else if (a.rfind("--screenshot=", 0) == 0) {
+            o.screenshot = a.substr(13);
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    return o;
+}
+
+std::string DesktopUsage() {
+    return "Usage: zimra [-x] [FILE]...\n"
+           "       zimra --screenshot OUT.png [FILE]\n"
+           "Opens the media inspector's window and analyses the files named.\n"
+           "  -x                  analyse every file without stopping, with export on, then close\n"
+           "  --screenshot OUT    analyse FILE, draw the window into the PNG picture OUT and end\n"
+           "  --help              show this text\n";
+}
+
+bool WriteScreenshot(QWidget& widget, const std::string& path) {
+    QPixmap picture = widget.grab();
+    return picture.save(QString::fromStdString(path), "PNG");
+}
+
+int RunDesktop(int argc, char** argv) {
+    DesktopOptions options = ParseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+        std::cout << DesktopUsage();
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "zimra: " << options.error << "\n" << DesktopUsage();
+        return 2;
+    }
+    if (!options.screenshot.empty()) return RunScreenshot(options, argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zimra"));
+    DesktopSession session(options.args);
+    if (!session.Start()) return 3;
+    return app.exec();
+}
+
+struct DesktopSession::Parts {
+    Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
+    QtMessageSink messages;
+    Registry registry;
+    RegistryProfileStore savedStore;
+    RunProfileStore store;
+    CAppSettings settings;
+    CCodecDataFile codecs;
+};
+
+DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
+    : parts_(std::make_unique<Parts>()), queueArgs_(std::move(queueArgs)) {}
+
+DesktopSession::~DesktopSession() = default;
+
+bool DesktopSession::Start() {
+    Parts& p = *parts_;
+    const std::string programDir = ProgramDirectory();
+    p.settings.LoadSettings(p.store, programDir);
+    // Without a codec inventory there is nothing to interact with: codec
+    // interaction is off for the run, and the stored choice is kept.
+    p.settings.UseCodecInfo = 0;
+    p.store.HoldBack("UseCodecInfo");
+    if (!p.codecs.LoadCodecDataFile(p.messages, programDir)) {
+        ShowCodecDataFileFatal(p.messages);
+        return false;
+    }
+    window_ = std::make_unique<CMainWindow>(p.settings, p.codecs, p.messages);
+    p.messages.SetOwner(window_.get());
+    window_->RestorePlacement();
+    window_->show();
+    // The files are queued once the window is on screen.
+    CMainWindow* w = window_.get();
+    QTimer::singleShot(0, w, [w, args = queueArgs_] { w->LoadFromCommandLine(args); });
+    return true;
+}
+
+}  // namespace zimra

@@ -1,0 +1,54 @@
+// The main window's display elements, as the layout makes them and the report
+// sink writes them.
+#pragma once
+
+#include <array>
+
+#include "core/report_sink.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QWidget;
+
+namespace zimra {
+
+class LampWidget;
+class ReportPane;
+
+struct MonitorWidgets {
+    QWidget* page = nullptr;
+    QPushButton* play = nullptr;
+    QPushButton* stop = nullptr;
+    QPushButton* pause = nullptr;
+    QPushButton* close = nullptr;
+    QSlider* seek = nullptr;
+    QSlider* volume = nullptr;
+    QLabel* seekLabel = nullptr;
+    QLabel* volumeLabel = nullptr;
+    QWidget* screen = nullptr;
+};
+
+struct WindowWidgets {
+    QWidget* window = nullptr;
+    std::array<ReportPane*, kPaneCount> panes{};
+    std::array<QLineEdit*, kBoxCount> boxes{};
+    std::array<LampWidget*, kLampCount> lamps{};
+    std::array<QPushButton*, kAudioButtonCount> audioButtons{};
+    std::array<QPushButton*, kRenderButtonCount> renderButtons{};
+    std::array<QPushButton*, kTargetButtonCount> targetButtons{};
+    QPushButton* nextFile = nullptr;
+    QPushButton* open = nullptr;
+    QLabel* aspectLink = nullptr;
+    // The container pane and the test monitor share one place.
+    QStackedWidget* monitorPlace = nullptr;
+    QLabel* monitorPlaceTitle = nullptr;
+    MonitorWidgets monitor;
+    QLabel* inventoryStatus = nullptr;
+    QProgressBar* inventoryProgress = nullptr;
+};
+
+}  // namespace zimra

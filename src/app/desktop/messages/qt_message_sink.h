@@ -1,0 +1,21 @@
+// Messages as Qt message boxes owned by the main window.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/message_sink.h"
+
+namespace zimra {
+
+class QtMessageSink : public MessageSink {
+public:
+    // The window that owns the boxes; none gives boxes without an owner.
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+    void Show(std::string_view caption, std::string_view text, MessageIcon icon) override;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace zimra

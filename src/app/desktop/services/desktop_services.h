@@ -1,0 +1,57 @@
+// What the window asks of the parts that other layers bring: the codec
+// inventory (its loading state, lists and reload), the render tests, and the
+// settings and export dialogs. A part that is absent leaves its commands
+// disabled and its controls in their idle state.
+#pragma once
+
+class QWidget;
+
+namespace zimra {
+
+class CodecChainSearch;
+class RenderTests;
+
+class InventoryService {
+public:
+    enum class Phase { NotLoaded, Loading, Ready };
+    virtual ~InventoryService() = default;
+    virtual Phase CurrentPhase() const = 0;
+    // Records collected so far (the progress bar while loading, the count of
+    // the ready text).
+    virtual int Count() const = 0;
+    // The 50 ms tick: the preload countdown and the end of a load.
+    virtual void Tick() = 0;
+    virtual void Reload() = 0;
+    virtual void ShowCodecList(QWidget* owner) = 0;
+    virtual void ShowMediaTypes(QWidget* owner) = 0;
+    // The chain search that answers the codec status; none until loaded.
+    virtual CodecChainSearch* Chains() = 0;
+    // The filter details of inventory record `record` (from a help link).
+    virtual void ShowFilterDetails(QWidget* owner, int record) = 0;
+};
+
+class RenderTestService {
+public:
+    virtual ~RenderTestService() = default;
+    // The driver's hooks: prepare the tests of each new file.
+    virtual RenderTests& Tests() = 0;
+    // Render test button `index` (the report sink's index) was pressed.
+    virtual void OnRenderButton(int index) = 0;
+    // The 50 ms tick: the render monitor.
+    virtual void Tick() = 0;
+};
+
+class OptionsDialogs {
+public:
+    virtual ~OptionsDialogs() = default;
+    virtual void ShowSettings(QWidget* owner) = 0;
+    virtual void ShowExportSetup(QWidget* owner) = 0;
+};
+
+struct DesktopServices {
+    InventoryService* inventory = nullptr;
+    RenderTestService* render = nullptr;
+    OptionsDialogs* options = nullptr;
+};
+
+}  // namespace zimra

@@ -1,0 +1,132 @@
+// The program on a real X display: started with two files on its command
+// line, driven by keys sent through the X server, checked by the title the
+// X server holds and by the panes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/desktop/app/app_title.h"
+#include "app/desktop/app/desktop_app.h"
+#include "app/desktop/main_window/main_window.h"
+#include "app/desktop/main_window/report_pane.h"
+#include "app/desktop/main_window/window_widgets.h"
+#include "support/ffmpeg_samples.h"
+#include "support/temp_dir.h"
+
+namespace zimra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sends keys through the X server to the focused window (xdotool), or, where
+// xdotool is missing, through Qt to the window.
+void PressKey(QWidget& window, const char* xdotoolKey, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) {
+        QTest::keyClick(&window, key, mods);
+        return;
+    }
+    QProcess p;
+    p.start(xdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(xdotoolKey)});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// The window's name as the X server holds it.
+std::string XWindowName(QWidget& window) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")});
+    if (!p.waitForFinished(10000)) return {};
+    // _NET_WM_NAME(UTF8_STRING) = "title"
+    std::string out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+    size_t q = out.find('"');
+    return q == std::string::npos ? out : out.substr(q + 1, out.size() - q - 2);
+}
+
+std::vector<std::string> Lines(const CMainWindow& w, Pane pane) {
+    std::vector<std::string> out;
+    ReportPane* p = w.Widgets().panes[static_cast<size_t>(pane)];
+    for (int i = 0; i < p->count(); ++i) out.push_back(p->LineText(i).toStdString());
+    return out;
+}
+
+TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing";
+    TempDir dir;
+    std::string avi, mpg;
+    for (const FfmpegSample& s : FfmpegSamples()) {
+        if (std::string(s.file) == "mpeg4-mp3.avi") avi = MakeFfmpegSample(s, dir.path().string());
+        if (std::string(s.file) == "dvd.vob") mpg = MakeFfmpegSample(s, dir.path().string());
+    }
+    ASSERT_FALSE(avi.empty() || mpg.empty());
+    // The settings go to a folder of the test's own.
+    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+
+    DesktopSession session({avi, mpg});
+    ASSERT_TRUE(session.Start());
+    CMainWindow& w = *session.Window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const std::string title = ApplicationTitle();
+    QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
+    EXPECT_EQ(XWindowName(w), title);
+
+    PressKey(w, "plus", Qt::Key_Plus);
+    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": mpeg4-mp3", 10000);
+    QTRY_COMPARE(XWindowName(w), title + ": mpeg4-mp3");
+    std::vector<std::string> container = Lines(w, Pane::Container);
+    EXPECT_NE(std::find(container.begin(), container.end(), "AVI v1.0"), container.end());
+    EXPECT_EQ(w.Widgets().nextFile->text().toStdString(), "  1/2  ");
+
+    PressKey(w, "KP_Add", Qt::Key_Plus, Qt::KeypadModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": dvd", 10000);
+    container = Lines(w, Pane::Container);
+    EXPECT_NE(std::find(container.begin(), container.end(), "DVD \"VOB\" format"), container.end());
+    EXPECT_EQ(Lines(w, Pane::Render),
+              std::vector<std::string>{"Rendering disabled by preference setting (see \"Options > Settings\" to change)"});
+
+    PressKey(w, "ctrl+Home", Qt::Key_Home, Qt::ControlModifier);
+    QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
+    PressKey(w, "Escape", Qt::Key_Escape);
+    QTest::qWait(100);
+    EXPECT_TRUE(w.isVisible());
+
+    // What the X server shows of the window: drawn, not blank.
+    QImage shot = w.screen()->grabWindow(w.winId()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 900);
+    int differing = 0;
+    for (int y = 0; y < shot.height(); y += 17)
+        for (int x = 0; x < shot.width(); x += 13) differing += shot.pixel(x, y) != shot.pixel(0, 0);
+    EXPECT_GT(differing, 100);
+    if (const char* out = std::getenv("ZIMRA_E2E_SHOT")) shot.save(QString::fromLocal8Bit(out));
+
+    // Closing saves the placement into the settings file.
+    w.close();
+    QTRY_VERIFY(!w.isVisible());
+    std::ifstream reg(dir.path() / "config" / "zimra" / "registry.reg");
+    std::string text((std::istreambuf_iterator<char>(reg)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"WindowPlacement\""), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace zimra::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
