@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "session/app_title.h"
 #include "session/analysis_state.h"
 #include "core/message_sink.h"
 #include "core/report.h"
@@ -34,7 +35,6 @@ public:
     virtual void ReleaseRenderObjects() = 0;
 };
 
-inline constexpr const char* kAppTitle = "Zimra";
 
 class CAnalysisDriver {
 public:
@@ -86,7 +86,7 @@ private:
     FileExporter* exporter_ = nullptr;
     RenderTests* renderTests_ = nullptr;
     CodecChainSearch* chains_ = nullptr;
-    std::string appTitle_ = kAppTitle;
+    std::string appTitle_ = ApplicationTitle();
     // One reader for every file, so that its buffers serve the whole batch.
     std::unique_ptr<CMediaFileReader> reader_;
 };

@@ -49,7 +49,7 @@ TEST_F(Cli, EmptyFile) {
     EXPECT_EQ(f["fields"]["FILE_SIZE"].Str(), "0");
     EXPECT_EQ(f["fields"]["CONT_BASETYPE"].Str(), "");
     EXPECT_EQ(f["boxes"]["file_size"].Str(), "0 bytes");
-    EXPECT_EQ(f["title"].Str(), "Zimra: empty");
+    EXPECT_EQ(f["title"].Str(), "Zimra v2.51 \xC3\x9F" "01: empty");
     EXPECT_EQ(f["audio_selector"][0].Str(), "disabled");
     EXPECT_EQ(f["lamps"]["MPG4"].number, 0);
 

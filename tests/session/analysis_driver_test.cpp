@@ -38,7 +38,7 @@ TEST(AnalysisDriver, EmptyFile) {
     EXPECT_EQ(h.driver.State().container.nContainerType, kContainerEmpty);
     for (ButtonState b : h.sink.audioButtons) EXPECT_EQ(b, ButtonState::Disabled);
     EXPECT_EQ(h.sink.BoxText(Box::FileSize), "0 bytes");
-    EXPECT_EQ(h.sink.title, "Zimra: nothing");
+    EXPECT_EQ(h.sink.title, "Zimra v2.51 \xC3\x9F" "01: nothing");
     // The render pane still says why nothing was rendered.
     ASSERT_EQ(h.Texts(Pane::Render).size(), 1u);
 }

@@ -223,7 +223,7 @@ TEST_F(FileQueueTest, StopOnProblemStopsAtATruncatedAvi) {
     queue.ProcessAll(kBatchStopOnProblem);
     RunTimer();
     EXPECT_EQ(exporter.exported, (std::vector<std::string>{"good.avi", "cut.avi"}));
-    EXPECT_EQ(h.sink.title, "Zimra: cut");
+    EXPECT_EQ(h.sink.title, "Zimra v2.51 \xC3\x9F" "01: cut");
 
     // The same files non-stop: all three.
     exporter.exported.clear();

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "app/desktop/app/app_title.h"
+#include "session/app_title.h"
 #include "app/desktop/common/theme_color.h"
 #include "app/desktop/main_window/commands.h"
 #include "app/desktop/main_window/lamp_widget.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/desktop/app/app_title.h"
+#include "session/app_title.h"
 #include "app/desktop/info_tip/help_texts.h"
 #include "app/desktop/info_tip/info_tip.h"
 #include "app/desktop/info_tip/link_address.h"

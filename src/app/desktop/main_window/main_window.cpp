@@ -25,7 +25,7 @@
 #include <QUrl>
 
 #include "app/desktop/about/about_dialog.h"
-#include "app/desktop/app/app_title.h"
+#include "session/app_title.h"
 #include "app/desktop/drops/dropped_paths.h"
 #include "app/desktop/drops/queue_loads.h"
 #include "app/desktop/info_tip/help_texts.h"

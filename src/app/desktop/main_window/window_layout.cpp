@@ -14,7 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/desktop/app/app_title.h"
+#include "session/app_title.h"
 #include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/main_window/lamp_widget.h"
 #include "app/desktop/main_window/report_pane.h"

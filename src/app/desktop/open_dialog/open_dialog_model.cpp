@@ -67,7 +67,7 @@ std::vector<std::string> AcceptOpenSelection(const OpenSelection& selection, CAp
     settings.FileMaskIndex = selection.filterIndex;
     std::string where = files.size() == 1 ? files.front()
                                           : std::filesystem::path(files.front()).parent_path().string();
-    settings.LastMediaFile = CutSettingsText(where);
+    settings.LastMediaFile = where;
     return files;
 }
 

@@ -15,7 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/desktop/app/app_title.h"
+#include "session/app_title.h"
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/main_window/report_pane.h"

@@ -1,4 +1,4 @@
-#include "app/desktop/app/app_title.h"
+#include "session/app_title.h"
 
 #include <cstdio>
 
