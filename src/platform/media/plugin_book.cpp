@@ -1,0 +1,104 @@
+#include "platform/media/plugin_book.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/media/media_keys.h"
+#include "platform/registry.h"
+
+namespace zimra::media {
+
+namespace {
+
+std::string Text(Registry& reg, const std::string& key, std::string_view name) {
+    RegQueryResult q = reg.QueryValue(RegRoot::LocalMachine, key, name);
+    std::optional<std::string> t = q.ok() ? q.value.AsText() : std::nullopt;
+    return t.value_or("");
+}
+
+std::string Canonical(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path c = std::filesystem::canonical(path, ec);
+    return ec ? path : c.string();
+}
+
+}  // namespace
+
+std::vector<PluginEntry> ReadPluginBook(Registry& registry) {
+    std::vector<PluginEntry> book;
+    RegKeyList plugins = registry.EnumKeys(RegRoot::LocalMachine, kPluginsKey);
+    for (const std::string& name : plugins.names) {
+        const std::string key = std::string(kPluginsKey) + "\\" + name;
+        PluginEntry e;
+        e.name = name;
+        e.file = Text(registry, key, "File");
+        e.stamp = Text(registry, key, "Stamp");
+        RegQueryResult reg = registry.QueryValue(RegRoot::LocalMachine, key, "Registered");
+        e.registered = !reg.ok() || reg.value.AsDword().value_or(1) != 0;
+        e.description = Text(registry, key, "Description");
+        e.version = Text(registry, key, "Version");
+        e.license = Text(registry, key, "License");
+        e.source = Text(registry, key, "Source");
+        e.package = Text(registry, key, "Package");
+        e.origin = Text(registry, key, "Origin");
+        book.push_back(std::move(e));
+    }
+    return book;
+}
+
+bool FindPluginOfFile(const std::vector<PluginEntry>& book, const std::string& path, PluginEntry& out) {
+    if (path.empty()) return false;
+    const std::string wanted = Canonical(path);
+    for (const PluginEntry& e : book) {
+        if (e.file == path || e.file == wanted) {
+            out = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FileStampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "missing";
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string FolderStampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "missing";
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string PluginPathSignature() {
+    std::string signature;
+    for (const char* name :
+         {"GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_SYSTEM_PATH_1_0"}) {
+        const char* value = std::getenv(name);
+        signature += name;
+        signature += value ? std::string("=") + value : std::string("(unset)");
+        signature += "\n";
+    }
+    return signature;
+}
+
+bool RegistrationNeeded(Registry& registry) {
+    RegQueryResult layout = registry.QueryValue(RegRoot::LocalMachine, kPlatformKey, kBookLayout);
+    if (!layout.ok() || layout.value.AsDword() != kRegistrationLayout) return true;
+    if (Text(registry, std::string(kPlatformKey), kBookPluginPath) != PluginPathSignature()) return true;
+    std::istringstream folders(Text(registry, std::string(kPlatformKey), kBookFolders));
+    for (std::string line; std::getline(folders, line);) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) return true;
+        if (FolderStampOf(line.substr(0, tab)) != line.substr(tab + 1)) return true;
+    }
+    for (const PluginEntry& e : ReadPluginBook(registry))
+        if (FileStampOf(e.file) != e.stamp) return true;
+    return false;
+}
+
+}  // namespace zimra::media
