@@ -78,7 +78,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
 
 std::string CliUsage() {
     return "Usage: zimra-cli [OPTION]... FILE...\n"
-           "Analyse media files and print what is inside them.\n"
+           "   or: zimra-cli --codecs [--json]\n"
+           "Analyse media files and print what is inside them, or list the installed\n"
+           "codecs and filters.\n"
            "\n"
            "  --json         print one JSON array with one object per file\n"
            "  --target T     show the conversion advice for target T: vcd, svcd, cvd,\n"
@@ -93,7 +95,13 @@ std::string CliUsage() {
            "\n"
            "Exit status: 0 when every file was analysed, 1 when a file could not be\n"
            "opened, 2 for a usage error, 3 when the codec data file cannot be loaded,\n"
-           "4 when an export failed (exporting is then switched off).\n";
+           "4 when an export failed (exporting is then switched off).\n"
+           "\n"
+           "  --codecs       list the installed codecs and filters (GStreamer's elements,\n"
+           "                 registered at the first run and when plugins change): index,\n"
+           "                 type, format, name, merit, file and problem, one per line;\n"
+           "                 with --json one JSON array. Exit status 0, or 1 when the\n"
+           "                 codec inventory could not be loaded.\n";
 }
 
 }  // namespace zimra
