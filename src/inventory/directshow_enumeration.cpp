@@ -179,49 +179,41 @@ void EnumerateDirectShowFilters(LoadContext& ctx, int pass) {
 
 int FindFilterData(LoadContext& ctx, const std::string& valueName, const std::string& textValue, CodecRecord* block,
                    media::RegFilter2* parsedOut, size_t* sizeOut, bool rewrite, uint32_t dwordValue) {
-    Registry& reg = ctx.registry;
-    struct Parent {
-        RegRoot root;
-        std::string key;
-    };
-    std::vector<Parent> parents;
-    for (const Guid& category : media::MapperCategories()) parents.push_back({RegRoot::ClassesRoot, media::InstancesKey(category)});
-    for (const std::string& category : reg.EnumKeys(RegRoot::CurrentUser, media::kDeviceEnumeratorKey).names) {
-        if (category == kAudioCompressorCacheKey && textValue == kAcmWrapperText) continue;
-        if (category == kVideoCompressorCacheKey && textValue == kVfwCompressorText) continue;
-        parents.push_back({RegRoot::CurrentUser, std::string(media::kDeviceEnumeratorKey) + "\\" + category});
-    }
     int found = 0;
-    for (const Parent& parent : parents) {
+    for (const InstanceKeys::Parent& parent : ctx.Instances().parents) {
+        if (parent.root == RegRoot::CurrentUser) {
+            if (parent.category == kAudioCompressorCacheKey && textValue == kAcmWrapperText) continue;
+            if (parent.category == kVideoCompressorCacheKey && textValue == kVfwCompressorText) continue;
+        }
         bool matched = false;
-        for (const std::string& name : reg.EnumKeys(parent.root, parent.key).names) {
-            const std::string key = parent.key + "\\" + name;
-            RegQueryResult v = reg.QueryValue(parent.root, key, valueName);
+        for (const InstanceKeys::Instance& instance : parent.instances) {
+            const RegValue* v = instance.Find(valueName);
             bool match = false;
             if (!textValue.empty()) {
-                std::optional<std::string> text = v.ok() ? v.value.AsText() : std::nullopt;
+                std::optional<std::string> text = v ? v->AsText() : std::nullopt;
                 match = text && EqualsIgnoreCase(text->substr(0, kInstanceTextSize - 1), textValue);
             } else if (dwordValue != 0) {
-                std::optional<uint32_t> dword = v.ok() ? v.value.AsDword() : std::nullopt;
+                std::optional<uint32_t> dword = v ? v->AsDword() : std::nullopt;
                 match = dword && *dword == dwordValue;
             }
             if (!match) continue;
-            RegQueryResult blob = reg.QueryValue(parent.root, key, media::kFilterDataValue);
-            if (!blob.ok() || blob.value.data.size() > media::kMaxFilterDataBytes) continue;
+            const RegValue* blob = instance.Find(media::kFilterDataValue);
+            if (!blob || blob->data.size() > media::kMaxFilterDataBytes) continue;
             if (parsedOut && rewrite) {
                 media::FilterDataBuild built = media::CreateFilterData(*parsedOut);
-                if (built.ok && reg.SetValue(parent.root, key, media::kFilterDataValue,
-                                             RegValue::Raw(blob.value.type, std::move(built.bytes)))
+                if (built.ok && ctx.registry
+                                    .SetValue(parent.root, instance.key, media::kFilterDataValue,
+                                              RegValue::Raw(blob->type, std::move(built.bytes)))
                                     .ok())
                     matched = true;
             } else if (parsedOut) {
-                media::FilterDataParse parsed = media::ParseFilterData(blob.value.data);
+                media::FilterDataParse parsed = media::ParseFilterData(blob->data);
                 if (!parsed.ok) continue;
                 *parsedOut = std::move(parsed.filter);
-                if (sizeOut) *sizeOut = blob.value.data.size();
+                if (sizeOut) *sizeOut = blob->data.size();
                 matched = true;
             } else if (block) {
-                if (ParsedCopy(blob.value.data, *block)) matched = true;
+                if (ParsedCopy(blob->data, *block)) matched = true;
             }
         }
         if (matched) ++found;

@@ -96,6 +96,8 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     job.toRegister.store(0, std::memory_order_relaxed);
     if (job.cancel.load()) return;
 
+    // One state of the registry for the whole load.
+    RegistryView view(registry);
     LoadContext ctx(registry, inv);
     InprocServerPathOf(ctx, media::kClsidAviDecompressor, inv.szAviDecServer);
     inv.pszAviDecFile = FileNamePart(inv.szAviDecServer);

@@ -1,5 +1,7 @@
 #include "inventory/load_context.h"
 
+#include "platform/media/media_keys.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -23,6 +25,33 @@ LoadContext::LoadContext(Registry& registry, CCodecInventory& inventory)
       vfw(registry, plugins),
       drivers(registry),
       dmo(registry) {}
+
+const RegValue* InstanceKeys::Instance::Find(std::string_view name) const {
+    for (const RegNamedValue& v : values)
+        if (RegNamesEqual(v.name, name)) return &v.value;
+    return nullptr;
+}
+
+const InstanceKeys& LoadContext::Instances() {
+    if (instances_) return *instances_;
+    InstanceKeys keys;
+    auto add = [&](RegRoot root, const std::string& parentKey, std::string category) {
+        InstanceKeys::Parent parent{root, std::move(category), {}};
+        for (const std::string& name : registry.EnumKeys(root, parentKey).names) {
+            InstanceKeys::Instance instance;
+            instance.key = parentKey + "\\" + name;
+            instance.values = registry.EnumValues(root, instance.key).values;
+            parent.instances.push_back(std::move(instance));
+        }
+        keys.parents.push_back(std::move(parent));
+    };
+    for (const Guid& category : media::MapperCategories())
+        add(RegRoot::ClassesRoot, media::InstancesKey(category), category.RegistryText());
+    for (const std::string& category : registry.EnumKeys(RegRoot::CurrentUser, media::kDeviceEnumeratorKey).names)
+        add(RegRoot::CurrentUser, std::string(media::kDeviceEnumeratorKey) + "\\" + category, category);
+    instances_ = std::move(keys);
+    return *instances_;
+}
 
 bool ReadVersionStrings(const LoadContext& ctx, const std::string& path, VersionStrings& out) {
     media::PluginEntry plugin;

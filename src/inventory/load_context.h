@@ -4,20 +4,42 @@
 // loading thread shows none itself).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inventory/codec_inventory.h"
 #include "platform/media/dmo_services.h"
 #include "platform/media/driver_services.h"
 #include "platform/media/filter_mapper.h"
+#include "platform/registry.h"
 
 namespace zimra {
 
 class Registry;
 
+// The filter instance keys the instance search looks through, with their
+// values, read once for a whole load.
+struct InstanceKeys {
+    struct Instance {
+        std::string key;
+        std::vector<RegNamedValue> values;
+        const RegValue* Find(std::string_view name) const;
+    };
+    struct Parent {
+        RegRoot root;
+        std::string category;  // the category's key name (the device enumerator's subkey)
+        std::vector<Instance> instances;
+    };
+    std::vector<Parent> parents;  // the three category keys, then the device enumerator's
+};
+
 struct LoadContext {
     LoadContext(Registry& registry, CCodecInventory& inventory);
+
+    // The instance keys, read at the first call.
+    const InstanceKeys& Instances();
 
     Registry& registry;
     CCodecInventory& inventory;
@@ -27,6 +49,9 @@ struct LoadContext {
     media::VfwCodecs vfw;
     media::InstallableDrivers drivers;
     media::DmoServices dmo;
+
+private:
+    std::optional<InstanceKeys> instances_;
 };
 
 // The version texts of a file: those of the GStreamer plugin it is, from the

@@ -319,6 +319,10 @@ void Registry::Replay(const Hive& hive, RegTree& tree) {
 
 void Registry::Refresh(Hive& hive) {
     hive.used = true;
+    if (viewDepth_ > 0) {
+        if (hive.seenInView && hive.stampKnown) return;
+        hive.seenInView = true;
+    }
     FileStamp now = StampOfFile(hive);
     if (hive.stampKnown && now == hive.stamp) return;
     RegTree fresh;
@@ -464,6 +468,17 @@ RegResult Registry::DeleteTree(RegRoot root, std::string_view path) {
         Hive& hive = Current(key);
         if (!hive.tree.Find(key)) return {RegStatus::NotFound};
         return Change(hive, {OpKind::DeleteTree, std::move(key), {}, {}});
+    });
+}
+
+void Registry::BeginView() {
+    Locked([&] { ++viewDepth_; });
+}
+
+void Registry::EndView() {
+    Locked([&] {
+        if (viewDepth_ > 0 && --viewDepth_ == 0)
+            for (Hive& hive : hives_) hive.seenInView = false;
     });
 }
 

@@ -34,6 +34,10 @@
 //   (device, inode, size, times) and, if so, reads it again and re-applies
 //   its own changes not yet written. What this object shows is therefore
 //   the file's content plus its own pending changes.
+// - Inside a view (BeginView / EndView, or RegistryView) the object looks
+//   at each hive's file once, at the first operation on it, and then keeps
+//   what it read: many reads in a row cost no look at the file each, and see
+//   one state of it. Its own changes still show and are written as usual.
 // - Every change is written at once, unless a batch is open (BeginBatch /
 //   EndBatch, or RegistryBatch): then the changes of the batch are written
 //   together when the outermost batch ends. A change that could not be
@@ -150,6 +154,10 @@ public:
     // Deletes a key with all its subkeys and values.
     RegResult DeleteTree(RegRoot root, std::string_view path);
 
+    // Views nest; see above.
+    void BeginView();
+    void EndView();
+
     // Batches nest; changes are written when the outermost one ends.
     void BeginBatch();
     RegResult EndBatch();
@@ -186,6 +194,7 @@ private:
         bool stampKnown = false;
         FileStamp warnedStamp;  // the unmovable corrupt file last warned about
         bool used = false;      // read at least once
+        bool seenInView = false;  // looked at since the open view began
     };
 
     Hive& HiveOf(RegStoredRoot root) { return hives_[static_cast<size_t>(root)]; }
@@ -223,6 +232,19 @@ private:
     std::array<Hive, 2> hives_;  // by RegStoredRoot
     mutable std::vector<std::string> warnings_;  // raised under the mutex, shown after it
     int batchDepth_ = 0;
+    int viewDepth_ = 0;
+};
+
+// Holds a view open for its lifetime.
+class RegistryView {
+public:
+    explicit RegistryView(Registry& registry) : registry_(registry) { registry_.BeginView(); }
+    ~RegistryView() { registry_.EndView(); }
+    RegistryView(const RegistryView&) = delete;
+    RegistryView& operator=(const RegistryView&) = delete;
+
+private:
+    Registry& registry_;
 };
 
 // Holds a batch open for its lifetime; Finish() ends it and gives the result

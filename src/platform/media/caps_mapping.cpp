@@ -26,7 +26,7 @@ constexpr MediaTypePair kUnused{};
 
 // The containers a demuxer takes, and the stream types that are not only a
 // FourCC or a format tag.
-constexpr std::array<FixedRow, 13> kFixedRows = {{
+constexpr std::array<FixedRow, 15> kFixedRows = {{
     {"video/x-msvideo", TypeOrigin::ContainerRow, {{{kMajorStream, kSubtypeAvi}, kUnused, kUnused}}},
     {"audio/x-wav", TypeOrigin::ContainerRow, {{{kMajorStream, kSubtypeWave}, kUnused, kUnused}}},
     {"video/mpeg, systemstream=(boolean)true, mpegversion=(int)1", TypeOrigin::ContainerRow,
@@ -39,6 +39,10 @@ constexpr std::array<FixedRow, 13> kFixedRows = {{
      {{{kMajorVideo, kSubtypeMpeg1Payload}, kUnused, kUnused}}},
     {"video/mpeg, systemstream=(boolean)false, mpegversion=(int)2", TypeOrigin::StreamRow,
      {{{kMajorVideo, kSubtypeMpeg2Video}, kUnused, kUnused}}},
+    // MPEG-4 part 2 under the names of two of its codecs, which the RIFF
+    // library no longer gives (it types them as video/mpeg, version 4).
+    {"video/x-xvid", TypeOrigin::StreamRow, {{{kMajorVideo, FourccSubtype(FourccCode("XVID"))}, kUnused, kUnused}}},
+    {"video/x-3ivx", TypeOrigin::StreamRow, {{{kMajorVideo, FourccSubtype(FourccCode("3IV2"))}, kUnused, kUnused}}},
     // The PES pair is how AC-3 in an AVI file is typed.
     {"audio/x-ac3", TypeOrigin::StreamRow,
      {{{kMajorAudio, kSubtypeDolbyAc3}, {kMajorMpeg2Pes, kSubtypeDolbyAc3}, {kMajorAudio, FourccSubtype(0x2000)}}}},

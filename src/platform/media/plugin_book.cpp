@@ -28,22 +28,26 @@ std::string Canonical(const std::string& path) {
 }  // namespace
 
 std::vector<PluginEntry> ReadPluginBook(Registry& registry) {
+    RegistryView view(registry);
     std::vector<PluginEntry> book;
     RegKeyList plugins = registry.EnumKeys(RegRoot::LocalMachine, kPluginsKey);
     for (const std::string& name : plugins.names) {
-        const std::string key = std::string(kPluginsKey) + "\\" + name;
         PluginEntry e;
         e.name = name;
-        e.file = Text(registry, key, "File");
-        e.stamp = Text(registry, key, "Stamp");
-        RegQueryResult reg = registry.QueryValue(RegRoot::LocalMachine, key, "Registered");
-        e.registered = !reg.ok() || reg.value.AsDword().value_or(1) != 0;
-        e.description = Text(registry, key, "Description");
-        e.version = Text(registry, key, "Version");
-        e.license = Text(registry, key, "License");
-        e.source = Text(registry, key, "Source");
-        e.package = Text(registry, key, "Package");
-        e.origin = Text(registry, key, "Origin");
+        // One look at the key for all its values.
+        for (const RegNamedValue& v : registry.EnumValues(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\" + name).values) {
+            std::string* text = nullptr;
+            if (RegNamesEqual(v.name, "File")) text = &e.file;
+            else if (RegNamesEqual(v.name, "Stamp")) text = &e.stamp;
+            else if (RegNamesEqual(v.name, "Description")) text = &e.description;
+            else if (RegNamesEqual(v.name, "Version")) text = &e.version;
+            else if (RegNamesEqual(v.name, "License")) text = &e.license;
+            else if (RegNamesEqual(v.name, "Source")) text = &e.source;
+            else if (RegNamesEqual(v.name, "Package")) text = &e.package;
+            else if (RegNamesEqual(v.name, "Origin")) text = &e.origin;
+            else if (RegNamesEqual(v.name, "Registered")) e.registered = v.value.AsDword().value_or(1) != 0;
+            if (text) *text = v.value.AsText().value_or("");
+        }
         book.push_back(std::move(e));
     }
     return book;
@@ -51,9 +55,16 @@ std::vector<PluginEntry> ReadPluginBook(Registry& registry) {
 
 bool FindPluginOfFile(const std::vector<PluginEntry>& book, const std::string& path, PluginEntry& out) {
     if (path.empty()) return false;
+    // The book holds canonical paths, and so do the registrations made from it.
+    for (const PluginEntry& e : book) {
+        if (e.file == path) {
+            out = e;
+            return true;
+        }
+    }
     const std::string wanted = Canonical(path);
     for (const PluginEntry& e : book) {
-        if (e.file == path || e.file == wanted) {
+        if (e.file == wanted) {
             out = e;
             return true;
         }
@@ -87,6 +98,7 @@ std::string PluginPathSignature() {
 }
 
 bool RegistrationNeeded(Registry& registry) {
+    RegistryView view(registry);
     RegQueryResult layout = registry.QueryValue(RegRoot::LocalMachine, kPlatformKey, kBookLayout);
     if (!layout.ok() || layout.value.AsDword() != kRegistrationLayout) return true;
     if (Text(registry, std::string(kPlatformKey), kBookPluginPath) != PluginPathSignature()) return true;

@@ -471,6 +471,8 @@ RegistrationResult RegisterMediaFilters(Registry& registry, const RegistrarOptio
         return result;
     }
     result.ran = true;
+    // Only registrars write these hives, and this one holds their lock.
+    RegistryView view(registry);
 
     // Which plugins have work: new ones, changed ones, all when the layout changed.
     RegQueryResult layout = registry.QueryValue(RegRoot::LocalMachine, kPlatformKey, kBookLayout);
