@@ -29,6 +29,7 @@ constexpr int kPreloadStep = 51;
 constexpr int kPreloadStart = 52;
 
 std::atomic<std::shared_ptr<const CCodecInventory>> g_published;
+std::atomic<int> g_loadsRunning{0};
 
 }  // namespace
 
@@ -119,6 +120,7 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     inv.bLoaded.store(1, std::memory_order_relaxed);
 }
 
+// Runs on the loading thread; counted in g_loadsRunning from its start.
 void LoadInventory(std::shared_ptr<InventoryLoader::Job> job) {
     {
         Registry registry(job->sources.registryFolder, job->notes);
@@ -131,14 +133,19 @@ void LoadInventory(std::shared_ptr<InventoryLoader::Job> job) {
     }
     // Last: what this announces is all written.
     job->inventory->bThreadDone.store(1, std::memory_order_release);
-    std::lock_guard lock(job->mutex);
-    job->done = true;
-    job->ended.notify_all();
+    {
+        std::lock_guard lock(job->mutex);
+        job->done = true;
+        job->ended.notify_all();
+    }
+    g_loadsRunning.fetch_sub(1);
 }
 
 }  // namespace
 
 std::shared_ptr<const CCodecInventory> PublishedInventory() { return g_published.load(); }
+
+int InventoryLoadsRunning() { return g_loadsRunning.load(); }
 
 InventoryLoader::InventoryLoader(InventorySources sources, CAppSettings& settings, MessageSink& messages)
     : sources_(std::move(sources)), settings_(settings), messages_(messages) {}
@@ -169,6 +176,7 @@ bool InventoryLoader::StartInventoryLoad(int force, int reload) {
     if (thread_.joinable()) thread_.join();  // the last load has ended: bInventoryLoading is 0
     job_ = std::make_shared<Job>();
     job_->sources = sources_;
+    g_loadsRunning.fetch_add(1);
     thread_ = std::thread(LoadInventory, job_);
     bInventoryReady = 0;
     bInventoryLoading = 1;

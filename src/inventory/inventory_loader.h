@@ -45,6 +45,10 @@ struct InventorySources {
 // The inventory published to the whole program (null until a load is seen
 // complete, and after a reload withdrew it).
 std::shared_ptr<const CCodecInventory> PublishedInventory();
+// Loading threads of this process that have not ended yet (one left to end
+// by itself included): a program about to end with one running ends with
+// _exit rather than destroying what the thread may still use.
+int InventoryLoadsRunning();
 
 class InventoryLoader {
 public:

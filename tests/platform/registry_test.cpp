@@ -314,6 +314,26 @@ TEST_F(RegistryFile, SectionsOfTheOtherRootInAHiveFileAreKeptUnseen) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(RegistryFile, AViewKeepsOneStateOfTheFileUntilItEnds) {
+    Registry reader(folder, messages);
+    Registry writer(folder, messages);
+    ASSERT_TRUE(writer.SetValue(HKLM, "k", "a", RegValue::Dword(1)).ok());
+    {
+        RegistryView view(reader);
+        EXPECT_EQ(reader.QueryValue(HKLM, "k", "a").value, RegValue::Dword(1));
+        ASSERT_TRUE(writer.SetValue(HKLM, "k", "a", RegValue::Dword(2)).ok());
+        // Another writer's change waits for the view's end; this object's own show at once.
+        EXPECT_EQ(reader.QueryValue(HKLM, "k", "a").value, RegValue::Dword(1));
+        ASSERT_TRUE(reader.SetValue(HKLM, "k", "b", RegValue::Dword(3)).ok());
+        EXPECT_EQ(reader.QueryValue(HKLM, "k", "b").value, RegValue::Dword(3));
+    }
+    EXPECT_EQ(reader.QueryValue(HKLM, "k", "a").value, RegValue::Dword(2));
+    EXPECT_EQ(reader.QueryValue(HKLM, "k", "b").value, RegValue::Dword(3));
+    // Both changes are in the file.
+    Registry back(folder, messages);
+    EXPECT_EQ(back.EnumValues(HKLM, "k").values.size(), 2u);
+}
+
 TEST_F(RegistryFile, MissingFolderIsCreatedOnTheFirstWrite) {
     Registry reg(folder, messages);
     EXPECT_TRUE(reg.OpenKey(HKCU, "").ok());

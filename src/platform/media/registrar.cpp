@@ -160,6 +160,10 @@ bool PlanFactory(GstElementFactory* factory, const std::string& plugin, const st
         planned.flags = p.flags;
         for (const MappedType& m : p.types) {
             if (planned.types.size() == kMaxTypesPerPin) break;
+            // A renderer renders what decoders give: a sink that also takes
+            // compressed streams (to pass them to a device) must not pass for
+            // the codec of such a stream.
+            if (kind == PlannedKind::Renderer && m.origin != TypeOrigin::Uncompressed) continue;
             planned.types.push_back(m.type);
         }
         if (p.input && kind == PlannedKind::Decoder) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "parsers/codecdb/guid_naming.h"
 #include "platform/media/caps_mapping.h"
 #include "platform/media/filter_data.h"
 #include "platform/media/fourcc_text.h"
@@ -142,6 +143,21 @@ TEST_F(MachinePlan, NoDecoderOrParserClaimsAStreamType) {
         for (const PlannedPin& p : f.pins)
             for (const MediaTypePair& t : p.types) EXPECT_NE(t.major, kMajorStream) << f.factory;
     }
+}
+
+TEST_F(MachinePlan, RenderersTakeOnlyWhatNeedsNoCodec) {
+    int renderers = 0;
+    for (const PlannedFilter& f : plan().filters) {
+        if (f.kind != PlannedKind::Renderer) continue;
+        ++renderers;
+        for (const PlannedPin& p : f.pins) {
+            EXPECT_TRUE(p.flags & kPinFlagRenderer) << f.factory;
+            for (const MediaTypePair& t : p.types)
+                EXPECT_TRUE((t.major.IsNull() && t.minor.IsNull()) || IsUncompressedMediaType(t.major, t.minor))
+                    << f.factory << " " << t.minor.RegistryText();
+        }
+    }
+    EXPECT_GT(renderers, 3);
 }
 
 TEST_F(MachinePlan, PinsAndTypesKeepWithinWhatTheInventoryHolds) {
