@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 namespace zimra::media {
@@ -12,8 +14,18 @@ namespace {
 
 struct Handle {
     pthread_t thread{};
-    std::atomic<bool> joined{false};
 };
+
+// The handles given out and not yet disposed of. GStreamer joins a task's
+// thread and may or may not dispose of its handle afterwards; a handle
+// joined is freed at once, one disposed of unjoined is detached.
+std::mutex g_handlesMutex;
+std::set<Handle*> g_handles;
+
+bool TakeHandle(Handle* handle) {
+    std::lock_guard lock(g_handlesMutex);
+    return g_handles.erase(handle) != 0;
+}
 
 struct Job {
     GstTaskPoolFunction function;
@@ -66,19 +78,22 @@ gpointer Push(GstTaskPool* pool, GstTaskPoolFunction function, gpointer data, GE
         g_set_error(error, G_THREAD_ERROR, G_THREAD_ERROR_AGAIN, "no streaming thread: %s", g_strerror(e));
         return nullptr;
     }
+    std::lock_guard lock(g_handlesMutex);
+    g_handles.insert(handle);
     return handle;
 }
 
 void Join(GstTaskPool*, gpointer id) {
     auto* handle = static_cast<Handle*>(id);
-    if (!handle || handle->joined.exchange(true)) return;
+    if (!handle || !TakeHandle(handle)) return;
     pthread_join(handle->thread, nullptr);
+    delete handle;
 }
 
 void DisposeHandle(GstTaskPool*, gpointer id) {
     auto* handle = static_cast<Handle*>(id);
-    if (!handle) return;
-    if (!handle->joined.exchange(true)) pthread_detach(handle->thread);
+    if (!handle || !TakeHandle(handle)) return;
+    pthread_detach(handle->thread);
     delete handle;
 }
 

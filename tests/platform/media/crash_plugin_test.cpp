@@ -18,6 +18,14 @@
 namespace zimra::media {
 namespace {
 
+// The test plugin's folder and a GStreamer registry of these tests' own,
+// before anything starts GStreamer.
+const bool kPluginPathSet = [] {
+    ::setenv("GST_PLUGIN_PATH", ZIMRA_TEST_PLUGIN_DIR, 1);
+    ::setenv("GST_REGISTRY", ZIMRA_TEST_GST_REGISTRY, 1);
+    return true;
+}();
+
 constexpr GstClockTime kPipelineBound = 20 * GST_SECOND;
 constexpr auto kCrashBound = std::chrono::seconds(20);
 
