@@ -19,13 +19,6 @@ constexpr size_t kMaxCachedTags = 10;
 constexpr size_t kTagCacheEntryBytes = 8;
 constexpr size_t kAliasMax = 127;
 
-std::string Formatted(const char* format, const std::string& text) {
-    std::string out(std::string_view(format).size() + text.size(), '\0');
-    int n = std::snprintf(out.data(), out.size() + 1, format, text.c_str());
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
 // The format tags of a driver-cache key, as step 4 of the walk takes them.
 std::optional<std::vector<uint32_t>> CacheTags(Registry& reg, const std::string& key) {
     RegQueryResult count = reg.QueryValue(RegRoot::LocalMachine, key, "cFormatTags");
@@ -63,7 +56,7 @@ void WalkOneCacheKey(LoadContext& ctx, const std::string& alias) {
         r->szAcmAlias = CutToField(alias, kAcmAliasSize);
         r->szPath = CutToField(*listed, kPathTextSize);
         r->nProblem = 2;
-        r->szProblem = CutToField(Formatted("** Missing file: %s", *listed), kProblemTextSize);
+        r->szProblem = CutToField("** Missing file: " + *listed, kProblemTextSize);
         r->acmDriver.szLongName = "[Orphaned Driver32 Entry]";
         inv.Commit();
         return;

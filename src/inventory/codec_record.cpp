@@ -1,5 +1,7 @@
 #include "inventory/codec_record.h"
 
+#include <cstdio>
+
 namespace zimra {
 
 namespace {
@@ -18,6 +20,12 @@ std::string CutToField(std::string_view text, size_t size) {
     // Back off continuation bytes so that a character is not split.
     while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
     return std::string(text.substr(0, n));
+}
+
+std::string MeritText(uint32_t merit) {
+    char text[kMeritTextSize];
+    std::snprintf(text, sizeof text, "0x%08x", merit);
+    return text;
 }
 
 void ClearFilterDataBlock(CodecRecord& record) {

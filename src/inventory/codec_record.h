@@ -104,6 +104,9 @@ struct CodecRecord {
     int bDecoder = 0, bEncoder = 0, bDecoderKnown = 0;
 };
 
+// A merit as the lists show it: "0x%08x".
+std::string MeritText(uint32_t merit);
+
 // Clears the FilterData block (merit, merit text, pins).
 void ClearFilterDataBlock(CodecRecord& record);
 

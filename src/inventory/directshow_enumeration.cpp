@@ -24,19 +24,6 @@ constexpr std::string_view kAudioCompressorCacheKey = "{33D9A761-90C8-11D0-BD43-
 // The instance's text value is read with a buffer of 39 bytes.
 constexpr size_t kInstanceTextSize = 39;
 
-std::string Formatted(const char* format, const std::string& text) {
-    std::string out(std::string_view(format).size() + text.size(), '\0');
-    int n = std::snprintf(out.data(), out.size() + 1, format, text.c_str());
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
-std::string MeritText(uint32_t merit) {
-    char text[kMeritTextSize];
-    std::snprintf(text, sizeof text, "0x%08x", merit);
-    return text;
-}
-
 bool IsDuplicate(const CCodecInventory& inv, const CodecRecord& r, int pass) {
     if (pass == kPassFilters && EqualsIgnoreCase(r.szClsid, kKsProxyText)) return true;
     for (int i = 0; i < inv.Count(); ++i) {
@@ -87,12 +74,12 @@ void FillRecord(LoadContext& ctx, const media::PropertyBag& bag, CodecRecord& r,
             ReadVersionStrings(ctx, r.szPath, r.version);
         } else {
             r.nProblem = 2;
-            r.szProblem = CutToField(Formatted("** File Missing: %s", r.szPath), kProblemTextSize);
+            r.szProblem = CutToField("** File Missing: " + r.szPath, kProblemTextSize);
         }
     } else if (r.nKind == kKindVfw) {
         r.nProblem = 2;
         std::optional<std::string> driver = ReadDrivers32(ctx, "vidc." + r.szFormat);
-        r.szProblem = driver ? CutToField(Formatted("** File Missing: %s", *driver), kProblemTextSize)
+        r.szProblem = driver ? CutToField("** File Missing: " + *driver, kProblemTextSize)
                              : "** Unknown VFW Driver file missing";
     } else {
         r.nKind = kKindVfwWrapper;

@@ -14,12 +14,6 @@ namespace {
 
 constexpr size_t kDmoTypesAsked = 16;
 
-std::string MeritText(uint32_t merit) {
-    char text[kMeritTextSize];
-    std::snprintf(text, sizeof text, "0x%08x", merit);
-    return text;
-}
-
 void EnumerateCategory(LoadContext& ctx, const Guid& category) {
     CCodecInventory& inv = ctx.inventory;
     std::string wrapper;

@@ -1,7 +1,6 @@
 #include "app/cli/codec_list.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "app/cli/json_writer.h"
@@ -10,12 +9,6 @@
 namespace zimra {
 
 namespace {
-
-std::string MeritText(uint32_t merit) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", merit);
-    return text;
-}
 
 // The records in use: 1 to nCount - 1.
 template <typename Each>

@@ -26,7 +26,6 @@ const bool kPluginPathSet = [] {
     return true;
 }();
 
-constexpr GstClockTime kPipelineBound = 20 * GST_SECOND;
 constexpr auto kCrashBound = std::chrono::seconds(20);
 
 std::string PluginFile() {
@@ -68,15 +67,7 @@ protected:
         ASSERT_NE(pipeline, nullptr);
         GstTaskPool* pool = NewGuardedTaskPool({});
         UseGuardedTaskPool(pipeline, pool);
-        ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-        GstBus* bus = gst_element_get_bus(pipeline);
-        GstMessage* end = gst_bus_timed_pop_filtered(bus, kPipelineBound,
-                                                     static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
-        gst_message_unref(end);
-        gst_object_unref(bus);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+        EXPECT_EQ(zimra::test::PlayToEnd(pipeline), GST_MESSAGE_EOS);
         gst_object_unref(pipeline);
         gst_object_unref(pool);
     }

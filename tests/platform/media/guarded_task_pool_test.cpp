@@ -10,9 +10,6 @@
 namespace zimra::media {
 namespace {
 
-// Bound on a wait for a pipeline that should end in a moment.
-constexpr GstClockTime kPipelineBound = 20 * GST_SECOND;
-
 std::atomic<int> g_handoffs{0};
 std::atomic<int> g_guardedHandoffs{0};
 
@@ -31,15 +28,7 @@ TEST(GuardedTaskPool, StreamingThreadsRunUnderTheGuard) {
     GstTaskPool* pool = NewGuardedTaskPool([](const CrashInfo&) { ADD_FAILURE() << "no crash expected"; });
     UseGuardedTaskPool(pipeline, pool);
 
-    ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* end = gst_bus_timed_pop_filtered(bus, kPipelineBound,
-                                                 static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    ASSERT_NE(end, nullptr);
-    EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
-    gst_message_unref(end);
-    gst_object_unref(bus);
-    EXPECT_EQ(gst_element_set_state(pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+    EXPECT_EQ(zimra::test::PlayToEnd(pipeline), GST_MESSAGE_EOS);
     gst_object_unref(pipeline);
 
     EXPECT_EQ(g_handoffs.load(), 20);
