@@ -38,7 +38,8 @@ struct InstanceKeys {
 struct LoadContext {
     LoadContext(Registry& registry, CCodecInventory& inventory);
 
-    // The instance keys, read at the first call.
+    // The instance keys, read at the first call and kept for the context's
+    // life (a rewrite changes the registry, not this copy).
     const InstanceKeys& Instances();
 
     Registry& registry;

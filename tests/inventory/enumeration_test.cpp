@@ -292,6 +292,35 @@ TEST_F(Enumeration, AcmRecordsComeOnePerTagAndTheDriverCacheCompletesThem) {
     EXPECT_TRUE(off->szDriverText.empty());
 }
 
+TEST_F(Enumeration, TheInstanceSearchFindsByClassTextInAnyCaseAndRewritesEveryMatch) {
+    const std::string clsid = "{00000000-0000-0000-0000-0000000000AB}";
+    Instance(kCategoryDirectShowFilters, clsid, "Decoder", clsid, Blob(0x600000));
+    Instance(kCategoryVideoCompressors, "xvid", "Decoder as VFW", clsid, Blob(0x500000), "xvid");
+    Instance(kCategoryDirectShowFilters, "other", "Other", "{00000000-0000-0000-0000-0000000000AC}", Blob(0x400000));
+    LoadContext ctx(reg, inv);
+    RegFilter2 parsed;
+    size_t size = 0;
+    // Two parent keys match; the last match is what is given.
+    EXPECT_EQ(FindFilterData(ctx, "CLSID", "{00000000-0000-0000-0000-0000000000ab}", nullptr, &parsed, &size, false, 0), 2);
+    EXPECT_EQ(parsed.merit, 0x500000u);
+    EXPECT_EQ(size, Blob(0x500000).size());
+    EXPECT_EQ(FindFilterData(ctx, "CLSID", "{00000000-0000-0000-0000-0000000000AD}", nullptr, &parsed, &size, false, 0), 0);
+
+    parsed.merit = 0x00300000;
+    EXPECT_EQ(FindFilterData(ctx, "CLSID", clsid, nullptr, &parsed, nullptr, true, 0), 2);
+    EXPECT_TRUE(parsed.pins2.empty());  // released after the rewrite
+    for (const std::string& key : {InstancesKey(kCategoryDirectShowFilters) + "\\" + clsid,
+                                   InstancesKey(kCategoryVideoCompressors) + "\\xvid"}) {
+        FilterDataParse now = ParseFilterData(reg.QueryValue(HKCR, key, kFilterDataValue).value.data);
+        ASSERT_TRUE(now.ok) << key;
+        EXPECT_EQ(now.filter.merit, 0x00300000u) << key;
+        EXPECT_EQ(now.filter.pins2.size(), 2u) << key;
+    }
+    FilterDataParse other = ParseFilterData(
+        reg.QueryValue(HKCR, InstancesKey(kCategoryDirectShowFilters) + "\\other", kFilterDataValue).value.data);
+    EXPECT_EQ(other.filter.merit, 0x400000u);
+}
+
 TEST_F(Enumeration, DmosComeFromTheirCategoriesAndAreMissingWithoutTheirServer) {
     LoadContext ctx(reg, inv);
     EnumerateDmos(ctx);
