@@ -10,11 +10,11 @@
 #include "inventory/codec_predicates.h"
 #include "inventory/directshow_enumeration.h"
 #include "inventory/dmo_enumeration.h"
+#include "inventory/inventory_cache.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "platform/crash/crash_record.h"
 #include "platform/crash/intercept.h"
 #include "platform/media/media_guids.h"
-#include "platform/media/registrar.h"
 #include "platform/registry.h"
 #include "session/settings.h"
 
@@ -41,6 +41,10 @@ public:
         queued_.push_back({std::string(caption), std::string(text), icon});
     }
     void Add(std::string_view caption, std::string_view text) { Show(caption, text, MessageIcon::Warning); }
+    bool Empty() {
+        std::lock_guard lock(mutex_);
+        return queued_.empty();
+    }
     void ShowAll(MessageSink& to) {
         std::vector<Message> now;
         {
@@ -63,6 +67,7 @@ struct InventoryLoader::Job {
     InventorySources sources;
     std::shared_ptr<CCodecInventory> inventory = std::make_shared<CCodecInventory>();
     std::atomic<bool> cancel{false};
+    bool reload = false;  // read the registry, whatever the copy of the last load says
     std::atomic<int> registered{0}, toRegister{0};
     QueuedMessages notes;
     std::mutex mutex;
@@ -72,20 +77,28 @@ struct InventoryLoader::Job {
 
 namespace {
 
-void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
-    CCodecInventory& inv = *job.inventory;
-    // Step 0: what changed among GStreamer's plugins goes into the registry.
+// The finishing pass and the classification, before anyone reads the records.
+void FinishLoad(InventoryLoader::Job& job, CCodecInventory& inv) {
+    if (job.sources.codecs) inv.FinishRecords(*job.sources.codecs);
+    for (int i = 0; i < inv.Count(); ++i) CacheClassification(inv.records[static_cast<size_t>(i)]);
+}
+
+// Step 0: what changed among GStreamer's plugins goes into the registry.
+// False when the registrations could not be brought up to date.
+bool Register(InventoryLoader::Job& job, Registry& registry) {
+    if (!job.sources.registration) return true;
     media::RegistrarOptions options;
     options.lockFolder = job.sources.registryFolder;
     options.programFile = job.sources.programFile;
     options.lockWait = job.sources.registrationWait;
+    bool ok = false;
     Intercept(
         [&] {
-            media::RegistrationResult r = media::RegisterMediaFilters(
-                registry, options, [&](int done, int total) {
-                    job.registered.store(done, std::memory_order_relaxed);
-                    job.toRegister.store(total, std::memory_order_relaxed);
-                });
+            media::RegistrationResult r = job.sources.registration(registry, options, [&](int done, int total) {
+                job.registered.store(done, std::memory_order_relaxed);
+                job.toRegister.store(total, std::memory_order_relaxed);
+            });
+            ok = r.ok;
             if (!r.ok) job.notes.Add(kRegistrationCaption, "The installed codecs could not be registered: " + r.error);
             if (!r.dropped.empty()) {
                 std::string text = "The codec inventory is nearly full; these entries were left out:";
@@ -95,10 +108,25 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
         },
         [&](const CrashInfo& crash) { RecordCrash(kCrashCollecting, "GStreamer codec registration", crash.module); });
     job.toRegister.store(0, std::memory_order_relaxed);
+    return ok;
+}
+
+void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
+    CCodecInventory& inv = *job.inventory;
+    const std::filesystem::path& folder = job.sources.registryFolder;
+    if (!job.reload && LoadInventoryCache(folder, registry, inv)) {
+        FinishLoad(job, inv);
+        inv.bLoaded.store(1, std::memory_order_relaxed);
+        return;
+    }
+    // A load whose registration failed does not run to its end: its records
+    // may say nothing of the installed codecs.
+    const bool registered = Register(job, registry);
     if (job.cancel.load()) return;
 
     // One state of the registry for the whole load.
     RegistryView view(registry);
+    const std::optional<InventoryCacheKey::FileStamp> before = MachineHiveStamp(folder);
     LoadContext ctx(registry, inv);
     InprocServerPathOf(ctx, media::kClsidAviDecompressor, inv.szAviDecServer);
     inv.pszAviDecFile = FileNamePart(inv.szAviDecServer);
@@ -114,10 +142,14 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     EnumerateDirectShowFilters(ctx, kPassRenderers);
     if (job.cancel.load()) return;
     EnumerateDmos(ctx);
-    if (job.sources.codecs) inv.FinishRecords(*job.sources.codecs);
-    // The classification is fixed before anyone reads the records.
-    for (int i = 0; i < inv.Count(); ++i) CacheClassification(inv.records[static_cast<size_t>(i)]);
-    inv.bLoaded.store(1, std::memory_order_relaxed);
+    // The next load may take a copy of a clean one: a load that crashed in a
+    // codec or had something to say reads the registry again.
+    if (registered && before && CrashState() == kCrashNone && job.notes.Empty()) {
+        std::optional<InventoryCacheKey> after = CurrentCacheKey(folder, registry, inv);
+        if (after && after->machineHive == *before) (void)SaveInventoryCache(folder, *after, inv);
+    }
+    FinishLoad(job, inv);
+    if (registered) inv.bLoaded.store(1, std::memory_order_relaxed);
 }
 
 // Runs on the loading thread; counted in g_loadsRunning from its start.
@@ -176,6 +208,7 @@ bool InventoryLoader::StartInventoryLoad(int force, int reload) {
     if (thread_.joinable()) thread_.join();  // the last load has ended: bInventoryLoading is 0
     job_ = std::make_shared<Job>();
     job_->sources = sources_;
+    job_->reload = reload != 0;
     g_loadsRunning.fetch_add(1);
     thread_ = std::thread(LoadInventory, job_);
     bInventoryReady = 0;

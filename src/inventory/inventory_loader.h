@@ -15,6 +15,10 @@
 // long as they use it: a reload withdraws the published inventory and
 // starts a new one, but frees nothing a reader or the thread still holds.
 // The thread shows no messages; it leaves them for the tick.
+//
+// A load whose registry and plugins are as when the last load ran takes that
+// load's copy (inventory_cache.h) instead of reading the registry; a reload
+// always reads the registry.
 #pragma once
 
 #include <atomic>
@@ -27,12 +31,20 @@
 #include <utility>
 
 #include "inventory/codec_inventory.h"
+#include "platform/media/registrar.h"
 
 namespace zimra {
 
 class CAppSettings;
 class CCodecDataFile;
 class MessageSink;
+class Registry;
+
+// Brings the registrations up to date with the installed plugins before a
+// load reads them: GStreamer's registrar in this process
+// (media::RegisterMediaFilters), or a program that runs it.
+using RegistrationStep = std::function<media::RegistrationResult(Registry&, const media::RegistrarOptions&,
+                                                                 const media::RegistrarProgress&)>;
 
 struct InventorySources {
     std::filesystem::path registryFolder;  // the registry the loading thread reads (its own object on it)
@@ -40,6 +52,8 @@ struct InventorySources {
     std::shared_ptr<const CCodecDataFile> codecs;  // names for the format texts
     // How long the registration waits for another program's to end.
     std::chrono::milliseconds registrationWait{20000};
+    // None: the load reads the registry as it is.
+    RegistrationStep registration;
 };
 
 // The inventory published to the whole program (null until a load is seen

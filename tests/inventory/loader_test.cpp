@@ -57,6 +57,7 @@ protected:
         sources.registryFolder = dir.path() / "zimra";
         sources.programFile = "/usr/bin/zimra-test";
         sources.codecs = Codecs();
+        sources.registration = media::RegisterMediaFilters;
     }
     test::TempDir dir;
     test::RecordingMessages messages;

@@ -1,6 +1,7 @@
 // zimra-cli-codecs: the console's codec commands (zimra-cli --codecs execs
 // it). Loads the codec inventory, registering GStreamer's plugins first when
-// they changed, and prints it.
+// they changed, and prints it. With --register it only registers: zimra-cli
+// runs it so when an analysis needs the inventory and the plugins changed.
 #include <unistd.h>
 
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "platform/crash/crash_record.h"
 #include "platform/crash/intercept.h"
 #include "platform/crash/module_lookup.h"
+#include "platform/media/registrar.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
@@ -54,14 +56,51 @@ private:
     int last_ = -1;
 };
 
+// Says on standard error what a crash recorded while collecting codec
+// information hit.
+void ReportCrash() {
+    CrashRecord crash = ReadCrashRecord();
+    if (crash.nCrashState == kCrashNone) return;
+    std::cerr << "zimra-cli: a crash was intercepted while collecting codec information";
+    if (!crash.szCrashModule.empty()) std::cerr << " in " << crash.szCrashModule;
+    if (!crash.szCrashCodec.empty()) std::cerr << " (" << crash.szCrashCodec << ")";
+    std::cerr << "\n";
+}
+
+// Brings the registrations up to date; 0, or 1 when they could not be.
+int Register(Registry& registry, const std::filesystem::path& folder) {
+    media::RegistrarOptions options;
+    options.lockFolder = folder;
+    options.programFile = OwnProgramFile();
+    Progress progress(::isatty(STDERR_FILENO) != 0);
+    bool ok = false;
+    std::string error = "a crash";
+    Intercept(
+        [&] {
+            media::RegistrationResult r =
+                media::RegisterMediaFilters(registry, options, [&](int done, int total) { progress.Show({done, total}); });
+            ok = r.ok;
+            error = r.error;
+        },
+        [&](const CrashInfo& crash) { RecordCrash(kCrashCollecting, "GStreamer codec registration", crash.module); });
+    progress.End();
+    ReportCrash();
+    if (ok) return 0;
+    std::cerr << "zimra-cli: the installed codecs could not be registered: " << error << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool json = false;
+    bool registerOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--codecs") continue;
-        if (a == "--json") {
+        if (a == "--register") {
+            registerOnly = true;
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
@@ -79,6 +118,7 @@ int main(int argc, char** argv) {
     const std::string programDir = ProgramDirectory();
     const std::filesystem::path folder = DefaultRegistryFolder();
     Registry registry(folder, messages);
+    if (registerOnly) return Register(registry, folder);
     RegistryProfileStore savedStore = SettingsProfileStore(registry);
     RunProfileStore store(savedStore);
     CAppSettings settings;
@@ -94,17 +134,16 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        InventoryLoader loader({folder, OwnProgramFile(), codecs}, settings, messages);
+        InventorySources sources;
+        sources.registryFolder = folder;
+        sources.programFile = OwnProgramFile();
+        sources.codecs = codecs;
+        sources.registration = media::RegisterMediaFilters;
+        InventoryLoader loader(sources, settings, messages);
         Progress progress(::isatty(STDERR_FILENO) != 0);
         const bool ready = loader.WaitForInventory(1, [&] { progress.Show(loader.RegistrationProgress()); });
         progress.End();
-        CrashRecord crash = ReadCrashRecord();
-        if (crash.nCrashState != kCrashNone) {
-            std::cerr << "zimra-cli: a crash was intercepted while collecting codec information";
-            if (!crash.szCrashModule.empty()) std::cerr << " in " << crash.szCrashModule;
-            if (!crash.szCrashCodec.empty()) std::cerr << " (" << crash.szCrashCodec << ")";
-            std::cerr << "\n";
-        }
+        ReportCrash();
         std::shared_ptr<const CCodecInventory> inventory = loader.Inventory();
         if (!ready || !inventory || !inventory->bLoaded.load()) {
             std::cerr << "zimra-cli: the codec inventory could not be loaded\n";

@@ -1,0 +1,378 @@
+#include "inventory/inventory_cache.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "core/byte_reader.h"
+#include "platform/file_ops.h"
+#include "platform/media/media_keys.h"
+#include "platform/media/plugin_book.h"
+#include "platform/registry.h"
+
+namespace zimra {
+
+namespace {
+
+constexpr char kMagic[8] = {'Z', 'I', 'M', 'R', 'A', 'I', 'N', 'V'};
+// The user's keys are read this many levels deep.
+constexpr int kMaxUserKeyDepth = 8;
+// Bounds on the lists and texts of a copy.
+constexpr uint32_t kMaxListEntries = 100000;
+constexpr uint32_t kMaxTextBytes = 1 << 20;
+
+// The records' layout: a field added to CodecRecord must be added to
+// RecordFields below (and kInventoryCacheFormat raised).
+#if defined(__x86_64__) && defined(__GLIBCXX__)
+static_assert(sizeof(CodecRecord) == 4504, "CodecRecord changed: update RecordFields and kInventoryCacheFormat");
+#endif
+
+std::optional<InventoryCacheKey::FileStamp> FileStampAt(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return InventoryCacheKey::FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                                        static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                                        static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+void AppendHex(std::string& out, const std::vector<uint8_t>& bytes) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+    }
+}
+
+void DescribeUserKey(Registry& registry, const std::string& key, int depth, std::string& out) {
+    out += "[" + key + "]\n";
+    for (const RegNamedValue& v : registry.EnumValues(RegRoot::CurrentUser, key).values) {
+        out += v.name + "=" + std::to_string(v.value.type) + ":";
+        AppendHex(out, v.value.data);
+        out += "\n";
+    }
+    if (depth >= kMaxUserKeyDepth) return;
+    for (const std::string& sub : registry.EnumKeys(RegRoot::CurrentUser, key).names)
+        DescribeUserKey(registry, key + "\\" + sub, depth + 1, out);
+}
+
+std::string UserKeys(Registry& registry) {
+    std::string text;
+    DescribeUserKey(registry, std::string(media::kAcmPriorityKey), kMaxUserKeyDepth, text);
+    DescribeUserKey(registry, std::string(media::kDeviceEnumeratorKey), 0, text);
+    return text;
+}
+
+std::string SearchPathOf(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& f : files)
+        if (f.first.find('/') == std::string::npos) {
+            const char* path = std::getenv("PATH");
+            return std::string("PATH=") + (path ? path : "");
+        }
+    return {};
+}
+
+// ------------------------------------------------------------ the bytes
+
+class Writer {
+public:
+    void U8(uint8_t v) { out_ += static_cast<char>(v); }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U64(uint64_t v) {
+        U32(static_cast<uint32_t>(v));
+        U32(static_cast<uint32_t>(v >> 32));
+    }
+    void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void Text(const std::string& t) {
+        U32(static_cast<uint32_t>(t.size()));
+        out_ += t;
+    }
+    void GuidBytes(const Guid& g) {
+        for (uint8_t b : g.Bytes()) U8(b);
+    }
+    std::string& Out() { return out_; }
+
+private:
+    std::string out_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : r_(bytes) {}
+    uint32_t U32() { return r_.u32le(); }
+    uint64_t U64() { return r_.u64le(); }
+    int32_t S32() { return r_.s32le(); }
+    uint8_t U8() { return r_.u8(); }
+    // A text of at most `limit` bytes; a longer one spoils the copy.
+    std::string Text(size_t limit = kMaxTextBytes) {
+        const uint32_t n = r_.u32le();
+        if (n > limit) {
+            Fail();
+            return {};
+        }
+        Bytes b = r_.bytes(n);
+        return std::string(b.begin(), b.end());
+    }
+    // A record field's text: it keeps at most its field size less one byte.
+    std::string Field(size_t size) { return Text(size - 1); }
+    Guid GuidBytes() {
+        Bytes b = r_.bytes(16);
+        if (b.size() != 16) return {};
+        return Guid::FromBytes(b.first<16>());
+    }
+    uint32_t Count(uint32_t limit) {
+        const uint32_t n = r_.u32le();
+        if (n > limit) Fail();
+        return ok() ? n : 0;
+    }
+    // Spoils the copy: a value out of its range.
+    void Fail() { bad_ = true; }
+    bool ok() const { return r_.ok() && !bad_; }
+    bool AtEnd() const { return r_.atEnd(); }
+
+private:
+    ByteReader r_;
+    bool bad_ = false;
+};
+
+// The record's fields in one list for writing and reading. `io` has Int,
+// U32, Field(text, size), Guid and Pins.
+template <typename Io, typename Record>
+void RecordFields(Io& io, Record& r) {
+    io.Int(r.nIndex);
+    io.Field(r.szIndex, kIndexTextSize);
+    io.Int(r.nKind);
+    io.Field(r.szFormat, kFormatTextSize);
+    io.Field(r.szName, kNameTextSize);
+    io.Field(r.szPath, kPathTextSize);
+    io.Field(r.szDriverText, kDriverTextSize);
+    io.Field(r.szId, kIdTextSize);
+    io.Int(r.nProblem);
+    io.Field(r.szProblem, kProblemTextSize);
+    io.Field(r.szFriendlyName, kNameTextSize);
+    io.Field(r.szClsid, kClsidTextSize);
+    io.GuidValue(r.clsid);
+    io.U32(r.dwMerit);
+    io.Field(r.szMerit, kMeritTextSize);
+    io.Pins(r);
+    io.Field(r.szVfwName, kNameTextSize);
+    io.Field(r.szVfwDescription, kNameTextSize);
+    for (auto* text : {&r.version.CompanyName, &r.version.FileDescription, &r.version.FileVersion,
+                       &r.version.InternalName, &r.version.LegalCopyright, &r.version.OriginalFileName,
+                       &r.version.ProductName, &r.version.ProductVersion, &r.version.Comments,
+                       &r.version.LegalTrademarks, &r.version.PrivateBuild, &r.version.SpecialBuild})
+        io.Field(*text, kVersionTextSize);
+    io.U32(r.acmDriver.cFormatTags);
+    io.Field(r.acmDriver.szLongName, kNameTextSize);
+    io.U32(r.acmFormatTag.dwFormatTag);
+    io.Field(r.acmFormatTag.szFormatTag, kNameTextSize);
+    io.Int(r.nAcmPriority);
+    io.Int(r.bAcmDisabled);
+    io.Field(r.szAcmAlias, kAcmAliasSize);
+}
+
+struct RecordWriter {
+    Writer& w;
+    void Int(int v) { w.S32(v); }
+    void U32(uint32_t v) { w.U32(v); }
+    void Field(const std::string& t, size_t) { w.Text(t); }
+    void GuidValue(const Guid& g) { w.GuidBytes(g); }
+    void Pins(const CodecRecord& r) {
+        const int pins = std::clamp(r.nPins, 0, static_cast<int>(kMaxRecordPins));
+        w.S32(pins);
+        for (int p = 0; p < pins; ++p) {
+            const PinTypes& pin = r.pins[static_cast<size_t>(p)];
+            const int types = std::clamp(pin.nTypes, 0, static_cast<int>(kMaxPinTypes));
+            w.S32(pin.bOutput);
+            w.S32(types);
+            for (int t = 0; t < types; ++t) {
+                w.GuidBytes(pin.types[static_cast<size_t>(t)].major);
+                w.GuidBytes(pin.types[static_cast<size_t>(t)].minor);
+            }
+        }
+    }
+};
+
+struct RecordReader {
+    Reader& r;
+    void Int(int& v) { v = r.S32(); }
+    void U32(uint32_t& v) { v = r.U32(); }
+    void Field(std::string& t, size_t size) { t = r.Field(size); }
+    void GuidValue(Guid& g) { g = r.GuidBytes(); }
+    void Pins(CodecRecord& rec) {
+        const int pins = r.S32();
+        if (pins < 0 || pins > static_cast<int>(kMaxRecordPins)) return r.Fail();
+        rec.nPins = pins;
+        for (int p = 0; p < pins; ++p) {
+            PinTypes& pin = rec.pins[static_cast<size_t>(p)];
+            pin.bOutput = r.S32();
+            const int types = r.S32();
+            if (types < 0 || types > static_cast<int>(kMaxPinTypes)) return r.Fail();
+            pin.nTypes = types;
+            for (int t = 0; t < types; ++t) {
+                pin.types[static_cast<size_t>(t)].major = r.GuidBytes();
+                pin.types[static_cast<size_t>(t)].minor = r.GuidBytes();
+            }
+        }
+    }
+};
+
+void WritePairs(Writer& w, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    w.U32(static_cast<uint32_t>(pairs.size()));
+    for (const auto& [a, b] : pairs) {
+        w.Text(a);
+        w.Text(b);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> ReadPairs(Reader& r) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const uint32_t n = r.Count(kMaxListEntries);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        std::string a = r.Text();
+        std::string b = r.Text();
+        pairs.emplace_back(std::move(a), std::move(b));
+    }
+    return pairs;
+}
+
+// Empties records 1 to `upTo` - 1 again, and the counts and servers.
+void ClearRecords(CCodecInventory& inventory, int upTo) {
+    upTo = std::clamp(upTo, 0, static_cast<int>(inventory.records.size()));
+    for (int i = 1; i < upTo; ++i) inventory.records[static_cast<size_t>(i)] = CodecRecord{};
+    inventory.nCount.store(1, std::memory_order_relaxed);
+    inventory.szAviDecServer.clear();
+    inventory.szAcmWrapperServer.clear();
+    inventory.pszAviDecFile.clear();
+    inventory.pszAcmWrapperFile.clear();
+}
+
+}  // namespace
+
+std::optional<InventoryCacheKey::FileStamp> MachineHiveStamp(const std::filesystem::path& folder) {
+    return FileStampAt(folder / std::string(kMachineRegistryFileName));
+}
+
+std::optional<InventoryCacheKey> CurrentCacheKey(const std::filesystem::path& folder, Registry& registry,
+                                                 const CCodecInventory& inventory) {
+    std::optional<InventoryCacheKey::FileStamp> hive = MachineHiveStamp(folder);
+    if (!hive) return std::nullopt;
+    InventoryCacheKey key;
+    key.machineHive = *hive;
+    RegistryView view(registry);
+    key.userKeys = UserKeys(registry);
+    key.pluginPath = media::PluginPathSignature();
+    RegQueryResult folders = registry.QueryValue(RegRoot::LocalMachine, media::kPlatformKey, media::kBookFolders);
+    std::istringstream lines(folders.ok() ? folders.value.AsText().value_or("") : "");
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        const std::string folderName = line.substr(0, tab);
+        key.folders.emplace_back(folderName, media::FolderStampOf(folderName));
+    }
+    std::set<std::string> files;
+    for (const media::PluginEntry& e : media::ReadPluginBook(registry)) files.insert(e.file);
+    const int count = std::clamp(inventory.Count(), 0, static_cast<int>(inventory.records.size()));
+    for (int i = 1; i < count; ++i) files.insert(inventory.records[static_cast<size_t>(i)].szPath);
+    files.insert(inventory.szAviDecServer);
+    files.insert(inventory.szAcmWrapperServer);
+    files.erase(std::string());
+    for (const std::string& f : files) key.files.emplace_back(f, media::FileStampOf(f));
+    key.searchPath = SearchPathOf(key.files);
+    return key;
+}
+
+bool CacheKeyHolds(const std::filesystem::path& folder, Registry& registry, const InventoryCacheKey& key) {
+    if (MachineHiveStamp(folder) != key.machineHive) return false;
+    if (key.pluginPath != media::PluginPathSignature()) return false;
+    if (key.searchPath != SearchPathOf(key.files)) return false;
+    for (const auto& [name, stamp] : key.folders)
+        if (media::FolderStampOf(name) != stamp) return false;
+    for (const auto& [name, stamp] : key.files)
+        if (media::FileStampOf(name) != stamp) return false;
+    RegistryView view(registry);
+    return UserKeys(registry) == key.userKeys;
+}
+
+std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInventory& inventory) {
+    Writer w;
+    w.Out().append(kMagic, sizeof kMagic);
+    w.U32(kInventoryCacheFormat);
+    const InventoryCacheKey::FileStamp& h = key.machineHive;
+    w.U64(h.device);
+    w.U64(h.inode);
+    w.U64(h.size);
+    w.U64(static_cast<uint64_t>(h.modifiedSec));
+    w.U64(static_cast<uint64_t>(h.modifiedNsec));
+    w.Text(key.userKeys);
+    w.Text(key.pluginPath);
+    w.Text(key.searchPath);
+    WritePairs(w, key.folders);
+    WritePairs(w, key.files);
+    w.Text(inventory.szAviDecServer);
+    w.Text(inventory.szAcmWrapperServer);
+    const int count = std::clamp(inventory.Count(), 1, static_cast<int>(inventory.records.size()));
+    w.S32(count);
+    RecordWriter io{w};
+    for (int i = 1; i < count; ++i) RecordFields(io, inventory.records[static_cast<size_t>(i)]);
+    return std::move(w.Out());
+}
+
+bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory) {
+    Reader r(bytes);
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+    for (size_t i = 0; i < sizeof kMagic; ++i) (void)r.U8();
+    if (r.U32() != kInventoryCacheFormat) return false;
+    key = InventoryCacheKey{};
+    InventoryCacheKey::FileStamp& h = key.machineHive;
+    h.device = r.U64();
+    h.inode = r.U64();
+    h.size = r.U64();
+    h.modifiedSec = static_cast<int64_t>(r.U64());
+    h.modifiedNsec = static_cast<int64_t>(r.U64());
+    key.userKeys = r.Text();
+    key.pluginPath = r.Text();
+    key.searchPath = r.Text();
+    key.folders = ReadPairs(r);
+    key.files = ReadPairs(r);
+    inventory.szAviDecServer = r.Field(kPathTextSize);
+    inventory.szAcmWrapperServer = r.Field(kPathTextSize);
+    const int count = r.S32();
+    const int capacity = std::min(inventory.nCapacity, static_cast<int>(inventory.records.size()));
+    if (!r.ok() || count < 1 || count > capacity) {
+        ClearRecords(inventory, 0);
+        return false;
+    }
+    RecordReader io{r};
+    for (int i = 1; i < count && r.ok(); ++i) RecordFields(io, inventory.records[static_cast<size_t>(i)]);
+    if (!r.ok() || !r.AtEnd()) {
+        ClearRecords(inventory, count);
+        return false;
+    }
+    inventory.pszAviDecFile = FileNamePart(inventory.szAviDecServer);
+    inventory.pszAcmWrapperFile = FileNamePart(inventory.szAcmWrapperServer);
+    inventory.nCount.store(count, std::memory_order_relaxed);
+    return true;
+}
+
+bool SaveInventoryCache(const std::filesystem::path& folder, const InventoryCacheKey& key,
+                        const CCodecInventory& inventory) {
+    return ReplaceFile(folder / kInventoryCacheFileName, EncodeInventoryCache(key, inventory), 0600) == 0;
+}
+
+bool LoadInventoryCache(const std::filesystem::path& folder, Registry& registry, CCodecInventory& inventory) {
+    std::optional<std::string> text = ReadWholeFile(folder / kInventoryCacheFileName, kMaxInventoryCacheBytes);
+    if (!text) return false;
+    InventoryCacheKey key;
+    const auto* data = reinterpret_cast<const uint8_t*>(text->data());
+    if (!DecodeInventoryCache({data, text->size()}, key, inventory)) return false;
+    if (CacheKeyHolds(folder, registry, key)) return true;
+    ClearRecords(inventory, inventory.Count());
+    return false;
+}
+
+}  // namespace zimra
