@@ -17,7 +17,13 @@ constexpr Rgb kLightRed{255, 192, 192};
 // beginning with this.
 constexpr char kNoCodecMark = '*';
 
-int InstalledStatus(bool installed) { return installed ? kCodecStatusInstalled : kCodecStatusNotInstalled; }
+// With codec interaction on: the chain search's answer, when there is a
+// complete inventory to ask.
+template <typename Ask>
+int CheckedStatus(const PresentationContext& ctx, Ask ask) {
+    if (!ctx.chains || !ctx.chains->InventoryLoaded()) return kCodecStatusNotChecked;
+    return ask(*ctx.chains) ? kCodecStatusInstalled : kCodecStatusNotInstalled;
+}
 
 }  // namespace
 
@@ -26,6 +32,7 @@ std::string_view CodecStatusFieldText(int status) {
     case kCodecStatusDisabled: return "n.a. (disabled in Zimra settings)";
     case kCodecStatusNotRequired: return "No Codec Required";
     case kCodecStatusNotInstalled: return "Codec(s) are NOT Installed";
+    case kCodecStatusNotChecked: return "n.a. (codec info not loaded)";
     case kCodecStatusInstalled: return "Codec(s) are Installed";
     default: return {};
     }
@@ -36,6 +43,7 @@ std::string_view AudioStatusBoxText(int status) {
     case kCodecStatusDisabled: return "(disabled in settings)";
     case kCodecStatusNotRequired: return "No Codec Required";
     case kCodecStatusNotInstalled: return "Codec NOT Installed";
+    case kCodecStatusNotChecked: return "(codec info not loaded)";
     case kCodecStatusInstalled: return "Codec(s) Installed";
     default: return {};
     }
@@ -43,7 +51,8 @@ std::string_view AudioStatusBoxText(int status) {
 
 std::optional<Rgb> CodecStatusColor(int status) {
     switch (status) {
-    case kCodecStatusDisabled: return kLightYellow;
+    case kCodecStatusDisabled:
+    case kCodecStatusNotChecked: return kLightYellow;
     case kCodecStatusNotRequired:
     case kCodecStatusInstalled: return kLightGreen;
     case kCodecStatusNotInstalled: return kLightRed;
@@ -66,7 +75,7 @@ void DecideVideoCodecStatus(PresentationContext& ctx, const CodecRow* codecEntry
         state.nVideoCodecStatus = kCodecStatusDisabled;
         return;
     }
-    state.nVideoCodecStatus = InstalledStatus(ctx.chains && ctx.chains->VideoCodecInstalled(state));
+    state.nVideoCodecStatus = CheckedStatus(ctx, [&](CodecChainSearch& chains) { return chains.VideoCodecInstalled(state); });
 }
 
 void ShowVideoCodecStatus(PresentationContext& ctx) {
@@ -83,7 +92,8 @@ void DecideAudioCodecStatus(PresentationContext& ctx, const MediaStream& stream,
     else if (!ctx.useCodecInfo)
         state.nAudioCodecStatus = kCodecStatusDisabled;
     else
-        state.nAudioCodecStatus = InstalledStatus(ctx.chains && ctx.chains->AudioCodecInstalled(state, stream));
+        state.nAudioCodecStatus =
+            CheckedStatus(ctx, [&](CodecChainSearch& chains) { return chains.AudioCodecInstalled(state, stream); });
 
     int status = state.nAudioCodecStatus;
     ctx.report.SetBox(Box::AudioCodecStatus, AudioStatusBoxText(status));

@@ -1,6 +1,7 @@
 // Whether the user's system can decode the video and the shown audio stream:
 // no codec needed, installed, not installed, or not checked because codec
-// interaction is switched off in the settings.
+// interaction is switched off in the settings or the codec inventory could
+// not be loaded.
 #pragma once
 
 #include <optional>
@@ -20,16 +21,23 @@ inline constexpr int kCodecStatusUndecided = 0;
 inline constexpr int kCodecStatusDisabled = 1;
 inline constexpr int kCodecStatusNotRequired = 2;
 inline constexpr int kCodecStatusNotInstalled = 3;
+// Codec interaction is on, but no complete inventory was there to check
+// with: its load failed or has not ended. Not checked is no "not installed".
+inline constexpr int kCodecStatusNotChecked = 4;
 inline constexpr int kCodecStatusInstalled = 5;
 
-// The codec inventory as the status needs it: whether it is loaded, and
-// whether its chain search finds a chain of installed filters from the file's
-// stream to the renderer of that kind of stream. The presentation runs
-// without one until the inventory exists; with codec interaction on, a
-// missing inventory answers "not installed".
+// The codec inventory as the analysis needs it: the wait for its load before
+// a file is presented, whether a complete one is there, and whether its chain
+// search finds a chain of installed filters from the file's stream to the
+// renderer of that kind of stream. With codec interaction on, a missing or
+// incomplete inventory answers "not checked".
 class CodecChainSearch {
 public:
     virtual ~CodecChainSearch() = default;
+    // Starts a load when none exists and waits for it, a bounded time; the
+    // analysis calls it before each file, with codec interaction on.
+    virtual void WaitForInventory() {}
+    // True when a load ran to its end and its inventory is there.
     virtual bool InventoryLoaded() const = 0;
     virtual bool VideoCodecInstalled(const PresentationState& state) = 0;
     virtual bool AudioCodecInstalled(const PresentationState& state, const MediaStream& stream) = 0;

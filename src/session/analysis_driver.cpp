@@ -1,5 +1,7 @@
 #include "session/analysis_driver.h"
 
+#include "presentation/codec_status.h"
+
 #include <cstdio>
 
 #include "core/media_file_reader.h"
@@ -9,6 +11,7 @@
 #include "parsers/codecdb/codec_data_file.h"
 #include "parsers/mpeg/mpeg_demux.h"
 #include "parsers/mpeg/stream_scanners.h"
+#include "presentation/codec_status.h"
 #include "presentation/presentation.h"
 #include "records/stream_values.h"
 #include "parsers/riff/avi_assessment.h"
@@ -104,6 +107,7 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
 
 void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
     ResetReport(true);
+    if (settings_.UseCodecInfo && chains_) chains_->WaitForInventory();
     ContainerRecord& c = state_.container;
     CResultFieldTable& fields = report_.fields;
 

@@ -46,8 +46,8 @@ public:
 
     void SetExporter(FileExporter* exporter) { exporter_ = exporter; }
     void SetRenderTests(RenderTests* tests) { renderTests_ = tests; }
-    // The codec inventory's chain search for the codec status; none until the
-    // inventory exists.
+    // The codec inventory for the codec status: waited for before each file
+    // while codec interaction is on; none leaves every status "not checked".
     void SetCodecChainSearch(CodecChainSearch* chains) { chains_ = chains; }
     // The sizes of the file reader's buffers for the files that follow
     // (tests and fuzzing use small ones).
