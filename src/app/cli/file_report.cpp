@@ -92,6 +92,39 @@ void WriteJsonConversion(JsonWriter& w, const FileReport& r) {
     w.EndObject();
 }
 
+// "Video chain 1:" and the chain's lines, indented; "Video chains: none".
+void WriteChainsText(std::ostream& out, const std::string& what, const std::vector<std::string>& chains) {
+    if (chains.empty()) out << what << " chains: none\n";
+    for (size_t i = 0; i < chains.size(); ++i) {
+        out << what << " chain " << (i + 1) << ":\n";
+        size_t start = 0;
+        const std::string& text = chains[i];
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            out << "  " << ConsoleText(text.substr(start, end - start)) << "\n";
+            start = end + 1;
+        }
+    }
+}
+
+void WriteJsonChains(JsonWriter& w, const ProposedChains& chains) {
+    auto list = [&](const std::vector<std::string>& texts) {
+        w.BeginArray();
+        for (const std::string& t : texts) w.String(t);
+        w.EndArray();
+    };
+    w.Key("chains");
+    w.BeginObject();
+    w.Key("video");
+    list(chains.video);
+    w.Key("audio");
+    w.BeginArray();
+    for (const std::vector<std::string>& stream : chains.audio) list(stream);
+    w.EndArray();
+    w.EndObject();
+}
+
 }  // namespace
 
 std::string ConsoleText(std::string_view bytes) {
@@ -147,6 +180,11 @@ void WriteConsoleReport(std::ostream& out, const FileReport& r) {
         out << "Audio " << (k + 1) << ": " << ConsoleText(a.audio) << "\n";
         if (!a.codec.empty()) out << "  Codec: " << ConsoleText(a.codec) << "\n";
         if (!a.status.empty()) out << "  Status: " << ConsoleText(a.status) << "\n";
+    }
+    if (r.chains) {
+        WriteChainsText(out, "Video", r.chains->video);
+        for (size_t k = 0; k < r.chains->audio.size(); ++k)
+            WriteChainsText(out, "Audio " + std::to_string(k + 1), r.chains->audio[k]);
     }
     out << "Lamps:";
     for (int l = 0; l < kLampCount; ++l) {
@@ -244,6 +282,7 @@ void WriteJsonReport(JsonWriter& w, const FileReport& r) {
             w.EndObject();
         }
         w.EndArray();
+        if (r.chains) WriteJsonChains(w, *r.chains);
         w.EndObject();
     }
 }

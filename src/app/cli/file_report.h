@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/cli/chain_report.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
 
@@ -27,6 +29,7 @@ struct FileReport {
     RecordingSink shown;                               // the sink after the analysis
     std::array<std::string, kResultTokenCount> fields; // values in token order
     std::vector<AudioStreamView> audioStreams;         // presented streams, in order
+    std::optional<ProposedChains> chains;              // with --chains
 };
 
 // The report as a person reads it. Texts are shown as UTF-8 (Windows-1252

@@ -12,12 +12,15 @@
 #include "core/message_sink.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
+#include "app/cli/chain_report.h"
 #include "app/cli/codec_command.h"
 #include "app/cli/file_loads.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
+#include "app/cli/registration_program.h"
 #include "app/cli/stderr_messages.h"
+#include "inventory/inventory_loader.h"
 #include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "session/export/export_engine.h"
@@ -26,6 +29,9 @@
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
 #include "presentation/aspect_presentation.h"
+#include "rendertest/inventory_chain_search.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +74,8 @@ bool WriteToStdout(std::string_view text) {
 
 // The report of an opened file as the sink and the fields hold it.
 FileReport CaptureOpened(const std::string& path, CAnalysisDriver& driver, const RecordingSink& sink,
-                         const CResultFieldTable& fields, int target) {
+                         const CResultFieldTable& fields, int target, InventoryChainSearch* chains,
+                         const CCodecDataFile& codecs) {
     // Show every presented audio stream in turn, the first one last, so that
     // the fields of every stream are filled.
     std::vector<AudioStreamView> views(static_cast<size_t>(driver.State().presentedAudioCount));
@@ -86,6 +93,7 @@ FileReport CaptureOpened(const std::string& path, CAnalysisDriver& driver, const
     r.shown = sink;
     for (size_t i = 0; i < kResultTokens.size(); ++i) r.fields[i] = fields.Value(static_cast<int>(i));
     r.audioStreams = std::move(views);
+    if (chains) r.chains = ProposeChains(*chains, driver.State(), codecs);
     return r;
 }
 
@@ -118,9 +126,10 @@ int main(int argc, char** argv) {
     RunProfileStore store(savedStore);
     CAppSettings settings;
     settings.LoadSettings(store, programDir);
-    // No codec inventory in the console program: codec interaction is off for
-    // the run (and never saved).
-    settings.UseCodecInfo = 0;
+    // Codec interaction as saved (on by default), or off for this run; a run
+    // never saves the switch, also when a load that does not end switches it
+    // off.
+    if (options.noCodecs) settings.UseCodecInfo = 0;
     store.HoldBack("UseCodecInfo");
 
     const CliExportOptions& exportOptions = options.exportOptions;
@@ -161,15 +170,28 @@ int main(int argc, char** argv) {
         list = &listFile;
     }
 
-    CCodecDataFile codecs;
-    if (!codecs.LoadCodecDataFile(messages, programDir)) {
+    auto codecData = std::make_shared<CCodecDataFile>();
+    const CCodecDataFile& codecs = *codecData;
+    if (!codecData->LoadCodecDataFile(messages, programDir)) {
         ShowCodecDataFileFatal(messages);
         return kStatusNoCodecData;
     }
 
+    // The codec inventory, loaded once for the whole run when the first file
+    // needs it; the registration it may need runs in the codec program.
+    const std::string codecProgram = programDir + kCodecProgramName;
+    InventorySources inventorySources;
+    inventorySources.registryFolder = DefaultRegistryFolder();
+    inventorySources.programFile = codecProgram;
+    inventorySources.codecs = codecData;
+    inventorySources.registration = RegistrationByProgram(codecProgram);
+    InventoryLoader loader(inventorySources, settings, messages);
+    InventoryChainSearch chainSearch(loader, settings);
+
     RecordingSink sink;
     CResultFieldTable fields;
     CAnalysisDriver driver(sink, fields, settings, codecs, messages);
+    driver.SetCodecChainSearch(&chainSearch);
     CExportEngine exporter(fields, settings, messages);
     exporter.SetQueue(&driver.State().queue);
     if (exportOptions.toStdout) exporter.SetTextOutput(WriteToStdout, "(standard output)");
@@ -215,7 +237,8 @@ int main(int argc, char** argv) {
             const bool opened = driver.State().bFileOpened != 0;
             FileReport report;
             if (opened) {
-                report = CaptureOpened(path, driver, sink, fields, options.target);
+                report = CaptureOpened(path, driver, sink, fields, options.target,
+                                       options.chains ? &chainSearch : nullptr, codecs);
             } else {
                 status = kStatusUnopened;
                 report.path = path;
@@ -252,5 +275,12 @@ int main(int argc, char** argv) {
     }
     if (exporting && settings.ExportEnabled == 0 && status == 0) status = kStatusExportFailed;
     if (settingsNotSaved && status == 0) status = kStatusSettingsNotSaved;
+    if (InventoryLoadsRunning() > 0) {
+        // A load still running past its wait is codec code that may never
+        // return: end without waiting for it.
+        std::cout.flush();
+        std::cerr.flush();
+        ::_exit(status);
+    }
     return status;
 }

@@ -59,6 +59,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
             onlyFiles = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--no-codecs") {
+            o.noCodecs = true;
+        } else if (a == "--chains") {
+            o.chains = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (ParseExportOption(args, i, o.exportOptions, o.error)) {
@@ -69,6 +73,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.error.empty()) o.error = CheckExportOptions(o.exportOptions);
+    if (o.error.empty() && o.chains && o.noCodecs)
+        o.error = "--chains needs the codec inventory, which --no-codecs switches off";
     if (o.error.empty() && o.json && o.exportOptions.toStdout)
         o.error = "--json and --export-stdout both write to standard output";
     if (!o.help && o.error.empty() && o.files.empty() && o.filesFrom.empty() && !o.exportOptions.save)
@@ -83,6 +89,12 @@ std::string CliUsage() {
            "codecs and filters.\n"
            "\n"
            "  --json         print one JSON array with one object per file\n"
+           "  --no-codecs    do not look at the installed codecs for this run: the codec\n"
+           "                 statuses read \"n.a. (disabled in Zimra settings)\" (the\n"
+           "                 saved setting UseCodecInfo, on by default, is kept)\n"
+           "  --chains       also show each stream's proposed chains of installed\n"
+           "                 filters, up to three each; with --json every report gets\n"
+           "                 \"chains\": {\"video\": [TEXT, ...], \"audio\": [[TEXT, ...], ...]}\n"
            "  --target T     show the conversion advice for target T: vcd, svcd, cvd,\n"
            "                 dvd or avi (square pixels), as its button would\n"
            "  --files-from LIST\n"

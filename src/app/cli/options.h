@@ -11,6 +11,8 @@ namespace zimra {
 struct CliOptions {
     bool json = false;
     bool help = false;
+    bool noCodecs = false;  // codec interaction off for this run
+    bool chains = false;    // add each stream's proposed chains to the report
     int target = -1;  // conversion target button to press (0 VCD ... 4 AVI), -1 none
     std::vector<std::string> files;
     std::string filesFrom;  // a list of further files, one per line; "-" is standard input
