@@ -1,5 +1,7 @@
 #include "app/desktop/app/desktop_app.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -9,6 +11,7 @@
 
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
+#include "app/desktop/services/desktop_inventory.h"
 #include "core/message_sink.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "platform/process.h"
@@ -40,23 +43,25 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     QApplication app(argc, argv);
     StderrMessages messages;
     // The stored settings stay out of it: a picture shows the defaults and
-    // the run exports nothing.
+    // the run exports nothing. The codec statuses are the machine's.
     MemoryProfileStore store;
     CAppSettings settings;
     const std::string programDir = ProgramDirectory();
     settings.LoadSettings(store, programDir);
-    settings.UseCodecInfo = 0;
-    CCodecDataFile codecs;
-    if (!codecs.LoadCodecDataFile(messages, programDir)) {
+    auto codecs = std::make_shared<CCodecDataFile>();
+    if (!codecs->LoadCodecDataFile(messages, programDir)) {
         ShowCodecDataFileFatal(messages);
         return 3;
     }
-    CMainWindow window(settings, codecs, messages);
+    DesktopInventory inventory(settings, messages, codecs);
+    CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory});
     window.SetSaveOnClose(false);
     window.resize(kScreenshotWidth, kScreenshotHeight);
     window.show();
     QApplication::processEvents();
+    inventory.SetWaitTick([&window] { window.ShowInventoryProgress(); });
     window.LoadFromCommandLine(options.args);
+    window.ShowInventoryProgress();
     QApplication::processEvents();
     if (!WriteScreenshot(window, options.screenshot)) {
         std::cerr << "zimra: cannot write " << options.screenshot << "\n";
@@ -116,9 +121,15 @@ int RunDesktop(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zimra"));
-    DesktopSession session(options.args);
-    if (!session.Start()) return 3;
-    return app.exec();
+    int status = 3;
+    {
+        DesktopSession session(options.args);
+        if (session.Start()) status = app.exec();
+    }
+    // A codec load still running (left to end by itself) may be inside codec
+    // code that never returns: the program ends without waiting for it.
+    if (InventoryLoadsRunning() > 0) ::_exit(status);
+    return status;
 }
 
 struct DesktopSession::Parts {
@@ -128,7 +139,9 @@ struct DesktopSession::Parts {
     RegistryProfileStore savedStore;
     RunProfileStore store;
     CAppSettings settings;
-    CCodecDataFile codecs;
+    // Shared with the inventory's loading thread.
+    std::shared_ptr<CCodecDataFile> codecs = std::make_shared<CCodecDataFile>();
+    std::unique_ptr<DesktopInventory> inventory;
 };
 
 DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
@@ -140,15 +153,14 @@ bool DesktopSession::Start() {
     Parts& p = *parts_;
     const std::string programDir = ProgramDirectory();
     p.settings.LoadSettings(p.store, programDir);
-    // Without a codec inventory there is nothing to interact with: codec
-    // interaction is off for the run, and the stored choice is kept.
-    p.settings.UseCodecInfo = 0;
-    p.store.HoldBack("UseCodecInfo");
-    if (!p.codecs.LoadCodecDataFile(p.messages, programDir)) {
+    if (!p.codecs->LoadCodecDataFile(p.messages, programDir)) {
         ShowCodecDataFileFatal(p.messages);
         return false;
     }
-    window_ = std::make_unique<CMainWindow>(p.settings, p.codecs, p.messages);
+    p.inventory = std::make_unique<DesktopInventory>(p.settings, p.messages, p.codecs);
+    window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, DesktopServices{p.inventory.get()});
+    CMainWindow* shown = window_.get();
+    p.inventory->SetWaitTick([shown] { shown->ShowInventoryProgress(); });
     p.messages.SetOwner(window_.get());
     window_->RestorePlacement();
     window_->show();

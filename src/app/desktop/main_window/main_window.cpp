@@ -374,6 +374,13 @@ void CMainWindow::ShowInventoryState() {
     w.inventoryStatus->show();
 }
 
+void CMainWindow::ShowInventoryProgress() {
+    ShowInventoryState();
+    // Painted at once: the event loop does not run while an analysis waits.
+    d_->widgets.inventoryStatus->repaint();
+    d_->widgets.inventoryProgress->repaint();
+}
+
 void CMainWindow::LoadFromCommandLine(const std::vector<std::string>& args) {
     d_->queue.LoadFromCommandLine(args);
     UpdateCommands();

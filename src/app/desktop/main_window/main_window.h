@@ -70,6 +70,9 @@ public:
     QAction* Action(int command) const;
     // Whether a dropped folder is still being walked.
     bool WalkingFolders() const;
+    // Draws the inventory's state now: the status text, or the progress bar
+    // while it loads; also while an analysis holds the window waiting for it.
+    void ShowInventoryProgress();
 
 Q_SIGNALS:
     // A dropped folder's walk ended and its files were queued.
