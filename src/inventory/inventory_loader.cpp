@@ -11,6 +11,8 @@
 #include "inventory/directshow_enumeration.h"
 #include "inventory/dmo_enumeration.h"
 #include "inventory/inventory_cache.h"
+#include "platform/media/media_keys.h"
+#include "platform/media/plugin_book.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "platform/crash/crash_record.h"
 #include "platform/crash/intercept.h"
@@ -111,6 +113,11 @@ bool Register(InventoryLoader::Job& job, Registry& registry) {
     return ok;
 }
 
+// Whether the registrar ever wrote its entries into this registry.
+bool HasRegistrations(Registry& registry) {
+    return registry.QueryValue(RegRoot::LocalMachine, media::kPlatformKey, media::kBookLayout).ok();
+}
+
 void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     CCodecInventory& inv = *job.inventory;
     const std::filesystem::path& folder = job.sources.registryFolder;
@@ -119,10 +126,12 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
         inv.bLoaded.store(1, std::memory_order_relaxed);
         return;
     }
-    // A load whose registration failed does not run to its end: its records
-    // may say nothing of the installed codecs.
     const bool registered = Register(job, registry);
     if (job.cancel.load()) return;
+    // A registration that failed leaves the last one, which the load reads;
+    // with none before it the records would say nothing of the installed
+    // codecs, and the load does not count as run to its end.
+    const bool complete = registered || HasRegistrations(registry);
 
     // One state of the registry for the whole load.
     RegistryView view(registry);
@@ -149,7 +158,7 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
         if (after && after->machineHive == *before) (void)SaveInventoryCache(folder, *after, inv);
     }
     FinishLoad(job, inv);
-    if (registered) inv.bLoaded.store(1, std::memory_order_relaxed);
+    if (complete) inv.bLoaded.store(1, std::memory_order_relaxed);
 }
 
 // Runs on the loading thread; counted in g_loadsRunning from its start.

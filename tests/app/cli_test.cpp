@@ -73,7 +73,9 @@ TEST_F(Cli, JsonHasEveryFieldBoxAndLamp) {
     EXPECT_EQ(f["audio_selector"].array.size(), 4u);
     EXPECT_EQ(f["container"][0]["text"].Str(), "File Type: PNG image (.PNG)");
     EXPECT_EQ(f["container"][1]["text"].Str(), "Mime Type: image/png");
-    EXPECT_EQ(f["render"].array.size(), 1u);
+    // Codec interaction is on (the setting's default): the render pane is the render tests'.
+    EXPECT_EQ(f["render"].array.size(), 0u);
+    EXPECT_FALSE(f.Has("chains"));
 }
 
 TEST_F(Cli, NamedOnlyAndUnknownKinds) {

@@ -251,7 +251,7 @@ TEST_F(CodecsCli, TheCodecCommandTakesNoFilesAndNoOtherOptions) {
     EXPECT_NE(help.out.find("--codecs"), std::string::npos);
 }
 
-TEST_F(CodecsCli, AnAnalysisNeitherReadsTheCodecRegistrationsNorLoadsGStreamer) {
+TEST_F(CodecsCli, AnAnalysisWithoutCodecsNeitherReadsTheCodecRegistrationsNorLoadsGStreamer) {
     ASSERT_EQ(List().kind, Json::Kind::Array);
     const std::string broken = "not a registry file";
     std::ofstream(MachineHive(), std::ios::trunc) << broken;
@@ -259,7 +259,7 @@ TEST_F(CodecsCli, AnAnalysisNeitherReadsTheCodecRegistrationsNorLoadsGStreamer) 
     const std::string wav = work.Write(
         "tone.wav", test::Join({test::LeBytes().fourcc("RIFF").u32(4 + 8 + 16 + 8 + 1600).fourcc("WAVE"),
                                 test::Chunk("fmt ", fmt), test::Chunk("data", test::ByteVec(1600, 0))}));
-    CommandResult r = Run({"--json", wav});
+    CommandResult r = Run({"--no-codecs", "--json", wav});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("registry"), std::string::npos) << r.err;
     // Untouched: not even looked at, so not moved aside as unreadable.

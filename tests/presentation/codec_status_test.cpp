@@ -23,10 +23,12 @@ TEST(VideoCodecStatus, Decisions) {
     const CodecRow raw = RowWithVendor("*Uncompressed");
     const CodecRow compressed = RowWithVendor("Example Video Works");
     const CodecRow unknown = RowWithVendor("<unknown>");
-    enum Chains { kNone, kFound, kMissing };
+    enum Chains { kNone, kFound, kMissing, kNotLoaded };
     const struct { const char* what; int container; const CodecRow* row; int useCodecInfo; Chains chains; int status; } cases[] = {
         {"MPEG, checks off", kContainerMpeg, nullptr, 0, kFound, kCodecStatusDisabled},
-        {"MPEG, no inventory", kContainerMpeg, nullptr, 1, kNone, kCodecStatusNotInstalled},
+        {"MPEG, no inventory", kContainerMpeg, nullptr, 1, kNone, kCodecStatusNotChecked},
+        {"MPEG, a load that did not end", kContainerMpeg, nullptr, 1, kNotLoaded, kCodecStatusNotChecked},
+        {"AVI raw, a load that did not end", kContainerAvi, &raw, 1, kNotLoaded, kCodecStatusNotRequired},
         {"MPEG, chain found", kContainerMpeg, nullptr, 1, kFound, kCodecStatusInstalled},
         {"MPEG, no chain", kContainerMpeg, nullptr, 1, kMissing, kCodecStatusNotInstalled},
         {"AVI raw, checks off", kContainerAvi, &raw, 0, kNone, kCodecStatusNotRequired},
@@ -40,13 +42,14 @@ TEST(VideoCodecStatus, Decisions) {
         PresentationFixture f;
         FixedChainSearch search;
         search.video = c.chains == kFound;
+        search.loaded = c.chains != kNotLoaded;
         if (c.chains != kNone) f.chains = &search;
         f.settings.UseCodecInfo = c.useCodecInfo;
         f.state.container.nContainerType = c.container;
         PresentationContext ctx = f.Context();
         DecideVideoCodecStatus(ctx, c.row);
         EXPECT_EQ(f.state.nVideoCodecStatus, c.status) << c.what;
-        if (c.status == kCodecStatusNotRequired || c.status == kCodecStatusDisabled) {
+        if (c.status != kCodecStatusInstalled && c.status != kCodecStatusNotInstalled) {
             EXPECT_EQ(search.videoAsked, 0) << c.what;
         }
     }
@@ -58,8 +61,9 @@ TEST(VideoCodecStatus, ShownWithTheExportedTexts) {
         {kCodecStatusNotRequired, "No Codec Required", kGreen},
         {kCodecStatusNotInstalled, "Codec(s) are NOT Installed", kRed},
         {kCodecStatusInstalled, "Codec(s) are Installed", kGreen},
+        {kCodecStatusNotChecked, "n.a. (codec info not loaded)", kYellow},
         {kCodecStatusUndecided, "", std::nullopt},
-        {4, "", std::nullopt},
+        {6, "", std::nullopt},
     };
     for (const auto& c : cases) {
         PresentationFixture f;
@@ -75,7 +79,7 @@ TEST(VideoCodecStatus, ShownWithTheExportedTexts) {
 }
 
 TEST(AudioCodecStatus, DecidedAndShownPerStream) {
-    enum Chains { kNone, kFound, kMissing };
+    enum Chains { kNone, kFound, kMissing, kNotLoaded };
     const struct { const char* what; uint16_t tag; int useCodecInfo; Chains chains; int status; const char* box;
                    const char* field; Rgb color; } cases[] = {
         {"PCM", 1, 1, kMissing, kCodecStatusNotRequired, "No Codec Required", "No Codec Required", kGreen},
@@ -85,14 +89,19 @@ TEST(AudioCodecStatus, DecidedAndShownPerStream) {
         {"MP3, chain found", 0x55, 1, kFound, kCodecStatusInstalled, "Codec(s) Installed", "Codec(s) are Installed", kGreen},
         {"MP3, no chain", 0x55, 1, kMissing, kCodecStatusNotInstalled, "Codec NOT Installed",
          "Codec(s) are NOT Installed", kRed},
-        {"no tag, no inventory", 0, 1, kNone, kCodecStatusNotInstalled, "Codec NOT Installed",
-         "Codec(s) are NOT Installed", kRed},
+        {"no tag, no inventory", 0, 1, kNone, kCodecStatusNotChecked, "(codec info not loaded)",
+         "n.a. (codec info not loaded)", kYellow},
+        {"MP3, a load that did not end", 0x55, 1, kNotLoaded, kCodecStatusNotChecked, "(codec info not loaded)",
+         "n.a. (codec info not loaded)", kYellow},
+        {"PCM, a load that did not end", 1, 1, kNotLoaded, kCodecStatusNotRequired, "No Codec Required",
+         "No Codec Required", kGreen},
     };
     for (const auto& c : cases) {
         for (int k = 0; k < 4; ++k) {
             PresentationFixture f;
             FixedChainSearch search;
             search.audio = c.chains == kFound;
+            search.loaded = c.chains != kNotLoaded;
             if (c.chains != kNone) f.chains = &search;
             f.settings.UseCodecInfo = c.useCodecInfo;
             MediaStream stream;
@@ -107,8 +116,8 @@ TEST(AudioCodecStatus, DecidedAndShownPerStream) {
                 if (other != k) {
                     EXPECT_EQ(f.Field("AUDIO_CODEC_STATUS", other), "") << c.what;
                 }
-            if (c.tag == 1) {
-                EXPECT_EQ(search.audioAsked, 0) << "PCM never asks the chain search";
+            if (c.status != kCodecStatusInstalled && c.status != kCodecStatusNotInstalled) {
+                EXPECT_EQ(search.audioAsked, 0) << c.what << ": only a complete inventory is asked";
             }
         }
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace zimra::test {
@@ -17,6 +21,44 @@ Json JsonOutput(const CommandResult& result) {
     if (!j) ADD_FAILURE() << "not JSON: " << error << "\n" << result.out;
     return j.value_or(Json{});
 }
+
+namespace {
+
+// Whether `file` is missing or older than `than`.
+bool OlderThan(const std::filesystem::path& file, const std::filesystem::path& than) {
+    std::error_code a, b;
+    const auto made = std::filesystem::last_write_time(file, a);
+    const auto program = std::filesystem::last_write_time(than, b);
+    return a || (!b && made < program);
+}
+
+}  // namespace
+
+void LinkSharedRegistration(const std::filesystem::path& configHome) {
+    const char* shared = std::getenv("ZIMRA_TEST_REGISTRATION");
+    if (!shared || !*shared || CliPath().empty()) return;
+    const std::filesystem::path home(shared);
+    const std::filesystem::path hive = home / "zimra" / "machine.reg";
+    const std::filesystem::path copy = home / "zimra" / "inventory.cache";
+    const std::filesystem::path codecs = std::filesystem::path(CliPath()).parent_path() / "zimra-cli-codecs";
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec);
+    const int lock = ::open((home / "prepare.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return;
+    if (::flock(lock, LOCK_EX) == 0) {
+        // Made again by a program built since.
+        if (!std::filesystem::exists(hive) || OlderThan(copy, codecs))
+            (void)RunCommand("XDG_CONFIG_HOME=" + ShellQuote(home.string()) + " " + ShellQuote(CliPath()) +
+                             " --codecs >/dev/null 2>&1 </dev/null");
+    }
+    ::close(lock);
+    const std::filesystem::path own = configHome / "zimra";
+    std::filesystem::create_directories(own, ec);
+    for (const std::filesystem::path& f : {hive, copy})
+        if (std::filesystem::exists(f)) std::filesystem::create_symlink(f, own / f.filename(), ec);
+}
+
+CliRunner::CliRunner() { LinkSharedRegistration(config_.path()); }
 
 std::string CliRunner::Line(const std::vector<std::string>& args) const {
     std::string line = "XDG_CONFIG_HOME=" + ShellQuote(config_.path().string()) + " " + ShellQuote(CliPath());

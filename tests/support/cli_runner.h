@@ -2,6 +2,7 @@
 // ctest) with its settings in a temporary folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,18 @@ std::string CliPath();
 // it is not valid JSON.
 Json JsonOutput(const CommandResult& result);
 
+// Links the codec registrations that the tests share into a fresh
+// configuration folder (the XDG_CONFIG_HOME of one run), so that its first
+// analysis does not register GStreamer's plugins again: the machine hive and
+// the inventory copy, made once (under a lock) in the folder that
+// ZIMRA_TEST_REGISTRATION names. The links are replaced, never written
+// through, when a run changes the registrations. Nothing without the variable.
+void LinkSharedRegistration(const std::filesystem::path& configHome);
+
 class CliRunner {
 public:
+    // A fresh configuration folder, with the shared codec registrations.
+    CliRunner();
     // Runs zimra-cli with the arguments, from `workDir` when given.
     CommandResult Run(const std::vector<std::string>& args, const std::string& workDir = "") const;
     // The shell command that runs zimra-cli with the arguments and this

@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -94,8 +96,11 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
     QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": dvd", 10000);
     container = Lines(w, Pane::Container);
     EXPECT_NE(std::find(container.begin(), container.end(), "DVD \"VOB\" format"), container.end());
-    EXPECT_EQ(Lines(w, Pane::Render),
-              std::vector<std::string>{"Rendering disabled by preference setting (see \"Options > Settings\" to change)"});
+    // The codec statuses are the machine's: its GStreamer plays DVDs.
+    const auto box = [&](Box b) { return w.Widgets().boxes[static_cast<size_t>(b)]->text().toStdString(); };
+    EXPECT_EQ(box(Box::CodecStatus), "Codec(s) are Installed");
+    EXPECT_EQ(box(Box::AudioCodecStatus), "Codec(s) Installed");
+    EXPECT_EQ(w.Widgets().inventoryStatus->text().toStdString().rfind("Ready (", 0), 0u);
 
     PressKey(w, "ctrl+Home", Qt::Key_Home, Qt::ControlModifier);
     QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
