@@ -80,11 +80,13 @@ public:
     int Count() const override { return count; }
     void Tick() override { ++ticks; }
     void Reload() override { ++reloads; }
+    bool HasLists() const override { return hasLists; }
     void ShowCodecList(QWidget*) override { ++lists; }
     void ShowMediaTypes(QWidget*) override { ++mediaTypes; }
     CodecChainSearch* Chains() override { return nullptr; }
     void ShowFilterDetails(QWidget*, int record) override { details.push_back(record); }
     Phase phase = Phase::NotLoaded;
+    bool hasLists = true;
     int count = 0, ticks = 0, reloads = 0, lists = 0, mediaTypes = 0;
     std::vector<int> details;
 };
@@ -134,6 +136,29 @@ TEST_F(DesktopTest, InventoryStateShowsAsTextOrProgress) {
     EXPECT_EQ(inventory.lists, 1);
     EXPECT_EQ(inventory.mediaTypes, 1);
     EXPECT_EQ(inventory.reloads, 1);
+}
+
+TEST_F(DesktopTest, TheInventorysStateIsDrawnAtOnceWhileTheWindowWaitsForIt) {
+    FakeInventory inventory;
+    inventory.hasLists = false;
+    CMainWindow w(settings, ShippedCodecs(), messages, DesktopServices{&inventory, nullptr, nullptr});
+    w.SetSaveOnClose(false);
+    // No event loop runs while an analysis waits: the call itself draws.
+    inventory.phase = InventoryService::Phase::Loading;
+    inventory.count = 12;
+    w.ShowInventoryProgress();
+    EXPECT_FALSE(w.Widgets().inventoryProgress->isHidden());
+    EXPECT_EQ(w.Widgets().inventoryProgress->value(), 12);
+    inventory.phase = InventoryService::Phase::Ready;
+    inventory.count = 300;
+    w.ShowInventoryProgress();
+    EXPECT_TRUE(w.Widgets().inventoryProgress->isHidden());
+    EXPECT_EQ(w.Widgets().inventoryStatus->text(), "Ready (300 codecs loaded)");
+    // An inventory without its lists yet: only the reload is offered.
+    w.UpdateCommands();
+    EXPECT_FALSE(w.Action(kCmdListCodecs)->isEnabled());
+    EXPECT_FALSE(w.Action(kCmdListMediaTypes)->isEnabled());
+    EXPECT_TRUE(w.Action(kCmdReloadFilterData)->isEnabled());
 }
 
 TEST_F(DesktopTest, RenderButtonsAndOptionDialogsGoToTheirParts) {

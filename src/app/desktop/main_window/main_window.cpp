@@ -292,6 +292,7 @@ bool CMainWindow::CommandIsEnabled(int command) const {
     c.canAdvance = q.CanAdvance() || d.loads.HasMore();
     c.hasSeveral = q.HasSeveral();
     c.inventory = d.services.inventory != nullptr;
+    c.codecLists = c.inventory && d.services.inventory->HasLists();
     c.optionsDialogs = d.services.options != nullptr;
     return CommandEnabled(command, c);
 }

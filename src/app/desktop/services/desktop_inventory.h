@@ -28,6 +28,7 @@ public:
     void Tick() override;
     void Reload() override;
     // The lists come with the codec management.
+    bool HasLists() const override { return false; }
     void ShowCodecList(QWidget*) override {}
     void ShowMediaTypes(QWidget*) override {}
     void ShowFilterDetails(QWidget*, int) override {}

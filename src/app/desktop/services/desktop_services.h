@@ -22,6 +22,8 @@ public:
     // The 50 ms tick: the preload countdown and the end of a load.
     virtual void Tick() = 0;
     virtual void Reload() = 0;
+    // Whether the codec and media-type lists are there to be shown.
+    virtual bool HasLists() const { return true; }
     virtual void ShowCodecList(QWidget* owner) = 0;
     virtual void ShowMediaTypes(QWidget* owner) = 0;
     // The chain search that answers the codec status; none until loaded.
