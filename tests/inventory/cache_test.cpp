@@ -1,22 +1,13 @@
-// The copy of a loaded inventory: its bytes, what makes a load take it, and
-// that a load from it gives what a load from the registry gives.
+// The copy of a loaded inventory: its bytes, and what makes a load take it.
 #include "inventory/inventory_cache.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "inventory/codec_predicates.h"
-#include "inventory/inventory_loader.h"
-#include "parsers/codecdb/codec_data_file.h"
-#include "parsers/codecdb/data_file_builder.h"
-#include "platform/file_ops.h"
 #include "platform/media/media_keys.h"
-#include "platform/media/registrar.h"
 #include "platform/registry.h"
-#include "session/settings.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 
@@ -194,84 +185,6 @@ TEST(InventoryCache, AKeyHoldsWhileItsFilesFoldersAndPluginPathAreAsTheySay) {
     other.folders.emplace_back(dir.path().string(), "0.0");
     EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, other));
     EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key));
-}
-
-std::shared_ptr<const CCodecDataFile> Codecs() {
-    auto codecs = std::make_shared<CCodecDataFile>();
-    test::RecordingMessages messages;
-    EXPECT_TRUE(codecs->LoadFromText(test::DataFileSections{}.Text(), messages, "test"));
-    return codecs;
-}
-
-// Loads through the loader from a registration of the machine's GStreamer.
-class CachedLoad : public ::testing::Test {
-protected:
-    void SetUp() override {
-        settings.LoadSettings(store, "/nowhere/");
-        sources.registryFolder = dir.path() / "zimra";
-        sources.programFile = "/usr/bin/zimra-test";
-        sources.codecs = Codecs();
-        sources.registration = media::RegisterMediaFilters;
-    }
-    std::shared_ptr<const CCodecInventory> Load(bool reload = false) {
-        InventoryLoader loader(sources, settings, messages);
-        EXPECT_TRUE(loader.StartInventoryLoad(1, reload));
-        EXPECT_TRUE(loader.WaitForInventory(1));
-        return loader.Inventory();
-    }
-    std::filesystem::path CacheFile() const { return sources.registryFolder / kInventoryCacheFileName; }
-
-    test::TempDir dir;
-    test::RecordingMessages messages;
-    MemoryProfileStore store;
-    CAppSettings settings;
-    InventorySources sources;
-};
-
-TEST_F(CachedLoad, ALoadFromTheCopyGivesWhatALoadFromTheRegistryGives) {
-    std::shared_ptr<const CCodecInventory> first = Load();
-    ASSERT_TRUE(first && first->bLoaded.load());
-    ASSERT_TRUE(std::filesystem::exists(CacheFile()));
-    std::shared_ptr<const CCodecInventory> again = Load();
-    ASSERT_TRUE(again && again->bLoaded.load());
-    ASSERT_EQ(again->Count(), first->Count());
-    EXPECT_EQ(EncodeInventoryCache({}, *again), EncodeInventoryCache({}, *first));
-    for (int i = 0; i < first->Count(); ++i) {
-        const CodecRecord& a = first->records[static_cast<size_t>(i)];
-        const CodecRecord& b = again->records[static_cast<size_t>(i)];
-        EXPECT_EQ(IsSplitter(a), IsSplitter(b)) << i;
-        EXPECT_EQ(IsDecoder(a), IsDecoder(b)) << i;
-        EXPECT_EQ(a.clsid, b.clsid) << i;
-    }
-    EXPECT_TRUE(messages.shown.empty());
-}
-
-TEST_F(CachedLoad, ALoadTakesTheCopyOnlyWhileTheRegistryIsUnchangedAndAReloadNever) {
-    std::shared_ptr<const CCodecInventory> first = Load();
-    ASSERT_TRUE(first && first->Count() > 2);
-    const std::string name = first->records[1].szName;
-    // A copy saying something else of record 1, for the same sources.
-    std::optional<std::string> text = ReadWholeFile(CacheFile(), kMaxInventoryCacheBytes);
-    ASSERT_TRUE(text);
-    InventoryCacheKey key;
-    CCodecInventory copy;
-    ASSERT_TRUE(DecodeInventoryCache(BytesOf(*text), key, copy));
-    copy.records[1].szName = "from the copy";
-    ASSERT_TRUE(SaveInventoryCache(sources.registryFolder, key, copy));
-    EXPECT_EQ(Load()->records[1].szName, "from the copy");
-    EXPECT_EQ(Load(true)->records[1].szName, name);
-    // The reload read the registry, and left the copy for the next load.
-    ASSERT_TRUE(SaveInventoryCache(sources.registryFolder, key, copy));
-    EXPECT_EQ(Load()->records[1].szName, "from the copy");
-    {
-        Registry registry(sources.registryFolder, messages);
-        ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, "SOFTWARE\\Elsewhere", "x", RegValue::Dword(1)).ok());
-    }
-    EXPECT_EQ(Load()->records[1].szName, name);
-    // A copy that cannot be read whole is passed over.
-    std::ofstream(CacheFile(), std::ios::trunc) << "ZIMRAINV";
-    EXPECT_EQ(Load()->records[1].szName, name);
-    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

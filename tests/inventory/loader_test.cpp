@@ -7,14 +7,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 #include "inventory/codec_predicates.h"
+#include "inventory/inventory_cache.h"
 #include "inventory/inventory_lookups.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "parsers/codecdb/data_file_builder.h"
 #include "platform/media/media_guids.h"
+#include "platform/file_ops.h"
 #include "platform/media/registrar.h"
+#include "platform/registry.h"
 #include "session/settings.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -218,6 +222,65 @@ TEST_F(Loader, ThePreloadStartsOnTheFortiethTick) {
     InventoryLoader off(sources, settings, messages);
     for (int tick = 0; tick < 100; ++tick) off.CheckInventoryProgress();
     EXPECT_EQ(off.bInventoryLoading, 0);
+}
+
+// A load of its own, waited for.
+std::shared_ptr<const CCodecInventory> LoadOnce(const InventorySources& sources, CAppSettings& settings,
+                                                MessageSink& messages, bool reload = false) {
+    InventoryLoader loader(sources, settings, messages);
+    EXPECT_TRUE(loader.StartInventoryLoad(1, reload));
+    EXPECT_TRUE(loader.WaitForInventory(1));
+    return loader.Inventory();
+}
+
+std::span<const uint8_t> BytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+TEST_F(Loader, ALoadFromTheCopyGivesWhatALoadFromTheRegistryGives) {
+    std::shared_ptr<const CCodecInventory> first = LoadOnce(sources, settings, messages);
+    ASSERT_TRUE(first && first->bLoaded.load());
+    ASSERT_TRUE(std::filesystem::exists(sources.registryFolder / kInventoryCacheFileName));
+    std::shared_ptr<const CCodecInventory> again = LoadOnce(sources, settings, messages);
+    ASSERT_TRUE(again && again->bLoaded.load());
+    ASSERT_EQ(again->Count(), first->Count());
+    EXPECT_EQ(EncodeInventoryCache({}, *again), EncodeInventoryCache({}, *first));
+    for (int i = 0; i < first->Count(); ++i) {
+        const CodecRecord& a = first->records[static_cast<size_t>(i)];
+        const CodecRecord& b = again->records[static_cast<size_t>(i)];
+        EXPECT_EQ(IsSplitter(a), IsSplitter(b)) << i;
+        EXPECT_EQ(IsDecoder(a), IsDecoder(b)) << i;
+        EXPECT_EQ(a.clsid, b.clsid) << i;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Loader, ALoadTakesTheCopyOnlyWhileTheRegistryIsUnchangedAndAReloadNever) {
+    std::shared_ptr<const CCodecInventory> first = LoadOnce(sources, settings, messages);
+    ASSERT_TRUE(first && first->Count() > 2);
+    const std::string name = first->records[1].szName;
+    const std::filesystem::path cacheFile = sources.registryFolder / kInventoryCacheFileName;
+    // A copy saying something else of record 1, for the same sources.
+    std::optional<std::string> text = ReadWholeFile(cacheFile, kMaxInventoryCacheBytes);
+    ASSERT_TRUE(text);
+    InventoryCacheKey key;
+    CCodecInventory copy;
+    ASSERT_TRUE(DecodeInventoryCache(BytesOf(*text), key, copy));
+    copy.records[1].szName = "from the copy";
+    ASSERT_TRUE(SaveInventoryCache(sources.registryFolder, key, copy));
+    EXPECT_EQ(LoadOnce(sources, settings, messages)->records[1].szName, "from the copy");
+    EXPECT_EQ(LoadOnce(sources, settings, messages, true)->records[1].szName, name);
+    // The reload read the registry and wrote a copy of what it read; the
+    // altered copy again, for the registry's change to pass over.
+    ASSERT_TRUE(SaveInventoryCache(sources.registryFolder, key, copy));
+    EXPECT_EQ(LoadOnce(sources, settings, messages)->records[1].szName, "from the copy");
+    {
+        Registry registry(sources.registryFolder, messages);
+        ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, "SOFTWARE\\Elsewhere", "x", RegValue::Dword(1)).ok());
+    }
+    EXPECT_EQ(LoadOnce(sources, settings, messages)->records[1].szName, name);
+    // A copy that cannot be read whole is passed over.
+    std::ofstream(cacheFile, std::ios::trunc) << "ZIMRAINV";
+    EXPECT_EQ(LoadOnce(sources, settings, messages)->records[1].szName, name);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

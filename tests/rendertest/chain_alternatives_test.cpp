@@ -9,17 +9,7 @@
 namespace zimra {
 namespace {
 
-using test::AudioTag;
-using test::ChainLab;
-using test::kAudio;
-using test::kAviSource;
-using test::kStream;
-using test::kVideo;
-using test::LinesPane;
-using test::VideoOf;
-
-const MediaTypePair kYuy2 = VideoOf("YUY2");
-const MediaTypePair kPcm{kAudio, media::kSubtypePcm};
+using namespace test;
 
 // The filters of each chain shown, in stage order.
 std::vector<std::vector<int>> ChainFilters(const std::array<CFilterChain, 3>& chains, int shown) {

@@ -22,6 +22,9 @@ inline constexpr const char* kAviSplitterClsid = "{1B544C20-FD0B-11CE-8C63-00AA0
 inline Guid Fcc(const char* code) { return FourccSubtype(FourccCode(code)); }
 inline MediaTypePair VideoOf(const char* fourcc) { return {kVideo, Fcc(fourcc)}; }
 inline MediaTypePair AudioTag(uint16_t tag) { return {kAudio, FourccSubtype(tag)}; }
+inline const MediaTypePair kYuy2 = VideoOf("YUY2");
+inline const MediaTypePair kRgb32{kVideo, media::kSubtypeRgb32};
+inline const MediaTypePair kPcm{kAudio, media::kSubtypePcm};
 
 struct LabPin {
     bool output;

@@ -12,18 +12,7 @@
 namespace zimra {
 namespace {
 
-using test::AudioTag;
-using test::ChainLab;
-using test::kAudio;
-using test::kAviSource;
-using test::kStream;
-using test::kVideo;
-using test::LinesPane;
-using test::VideoOf;
-
-const MediaTypePair kYuy2 = VideoOf("YUY2");
-const MediaTypePair kRgb32{kVideo, media::kSubtypeRgb32};
-const MediaTypePair kPcm{kAudio, media::kSubtypePcm};
+using namespace test;
 
 bool Search(CFilterChain& chain, const ChainInventory& inv, const MediaTypePair& source, const MediaTypePair& stream,
             ChainKind kind) {

@@ -13,11 +13,7 @@
 namespace zimra {
 namespace {
 
-using test::AudioTag;
-using test::kAudio;
-using test::kStream;
-using test::kVideo;
-using test::VideoOf;
+using namespace test;
 
 MediaTypePair Source(const Guid& subtype) { return {kStream, subtype}; }
 
