@@ -1,5 +1,6 @@
 #include "inventory/codec_inventory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ascii_text.h"
@@ -48,27 +49,41 @@ std::string FileNamePart(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-CCodecInventory::CCodecInventory(int capacity) : nCapacity(capacity), records(static_cast<size_t>(capacity)) {}
+CCodecInventory::CCodecInventory(int capacity) : nCapacity(std::max(capacity, 1)) {
+    records.reserve(static_cast<size_t>(nCapacity));
+    records.emplace_back();
+}
 
 CodecRecord* CCodecInventory::Slot(int limit) {
     const int n = nCount.load(std::memory_order_relaxed);
     if (n < 0 || n >= limit || n >= nCapacity) return nullptr;
+    // Within the room taken at the start: the array does not move.
+    if (records.size() <= static_cast<size_t>(n)) records.resize(static_cast<size_t>(n) + 1);
     return &records[static_cast<size_t>(n)];
 }
 
 void CCodecInventory::Commit() {
     const int n = nCount.load(std::memory_order_relaxed);
-    if (n < nCapacity) nCount.store(n + 1, std::memory_order_relaxed);
+    if (n >= nCapacity) return;
+    if (records.size() <= static_cast<size_t>(n)) records.resize(static_cast<size_t>(n) + 1);
+    nCount.store(n + 1, std::memory_order_relaxed);
 }
 
 void CCodecInventory::ClearSlot() {
     const int n = nCount.load(std::memory_order_relaxed);
-    if (n >= 0 && n < nCapacity) records[static_cast<size_t>(n)] = CodecRecord{};
+    if (n >= 0 && static_cast<size_t>(n) < records.size()) records[static_cast<size_t>(n)] = CodecRecord{};
+}
+
+bool CCodecInventory::TakeRecords(int count) {
+    if (count < 1 || count > nCapacity) return false;
+    if (records.size() < static_cast<size_t>(count)) records.resize(static_cast<size_t>(count));
+    nCount.store(count, std::memory_order_relaxed);
+    return true;
 }
 
 void CCodecInventory::FinishRecords(const CCodecDataFile& codecs) {
     const int count = Count();
-    for (int i = 0; i < count && i < nCapacity; ++i) {
+    for (int i = 0; i < count && static_cast<size_t>(i) < records.size(); ++i) {
         CodecRecord& r = records[static_cast<size_t>(i)];
         r.nIndex = i;
         char index[kIndexTextSize];

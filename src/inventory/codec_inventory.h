@@ -31,6 +31,9 @@ public:
     std::atomic<int> bLoaded{0};
     const int nCapacity;
     std::atomic<int> nCount{1};
+    // Room for nCapacity records is taken at once, so the array never moves;
+    // a record is made when its slot is first given out (record 0 with the
+    // container), so that a small inventory touches little memory.
     std::vector<CodecRecord> records;
     std::atomic<int> bThreadDone{0};
 
@@ -43,6 +46,9 @@ public:
     void Commit();
     // The slot is zeroed again for reuse.
     void ClearSlot();
+    // Makes records 1 to count - 1 (empty) and counts them in use, for a
+    // reader that fills them in place; false beyond the capacity.
+    bool TakeRecords(int count);
 
     // The finishing pass, once all loaders have run: indexes, parsed CLSIDs,
     // the synthetic pins of ACM and VFW records, format and identifier texts.

@@ -1,14 +1,21 @@
 #include "inventory/inventory_cache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "core/byte_reader.h"
+#include "parsers/codecdb/codec_data_file.h"
 #include "platform/file_ops.h"
 #include "platform/media/media_keys.h"
 #include "platform/media/plugin_book.h"
@@ -241,10 +248,9 @@ std::vector<std::pair<std::string, std::string>> ReadPairs(Reader& r) {
     return pairs;
 }
 
-// Empties records 1 to `upTo` - 1 again, and the counts and servers.
-void ClearRecords(CCodecInventory& inventory, int upTo) {
-    upTo = std::clamp(upTo, 0, static_cast<int>(inventory.records.size()));
-    for (int i = 1; i < upTo; ++i) inventory.records[static_cast<size_t>(i)] = CodecRecord{};
+// Leaves record 0 alone, and no servers.
+void ClearRecords(CCodecInventory& inventory) {
+    inventory.records.resize(1);
     inventory.nCount.store(1, std::memory_order_relaxed);
     inventory.szAviDecServer.clear();
     inventory.szAcmWrapperServer.clear();
@@ -254,12 +260,26 @@ void ClearRecords(CCodecInventory& inventory, int upTo) {
 
 }  // namespace
 
+uint64_t NamesDigest(const CCodecDataFile* codecs) {
+    if (!codecs) return 0;
+    // FNV-1a over every column of every row, each ended by a zero byte.
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&](std::string_view text) {
+        for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+        h = (h ^ 0u) * 0x100000001b3ull;
+    };
+    const int rows = codecs->DataRowCount(CodecTable::Guids);
+    for (int i = 0; i <= rows; ++i)
+        for (std::string_view column : codecs->GuidRow(i).col) add(column);
+    return h == 0 ? 1 : h;
+}
+
 std::optional<InventoryCacheKey::FileStamp> MachineHiveStamp(const std::filesystem::path& folder) {
     return FileStampAt(folder / std::string(kMachineRegistryFileName));
 }
 
 std::optional<InventoryCacheKey> CurrentCacheKey(const std::filesystem::path& folder, Registry& registry,
-                                                 const CCodecInventory& inventory) {
+                                                 const CCodecInventory& inventory, uint64_t names) {
     std::optional<InventoryCacheKey::FileStamp> hive = MachineHiveStamp(folder);
     if (!hive) return std::nullopt;
     InventoryCacheKey key;
@@ -283,10 +303,13 @@ std::optional<InventoryCacheKey> CurrentCacheKey(const std::filesystem::path& fo
     files.erase(std::string());
     for (const std::string& f : files) key.files.emplace_back(f, media::FileStampOf(f));
     key.searchPath = SearchPathOf(key.files);
+    key.names = names;
     return key;
 }
 
-bool CacheKeyHolds(const std::filesystem::path& folder, Registry& registry, const InventoryCacheKey& key) {
+bool CacheKeyHolds(const std::filesystem::path& folder, Registry& registry, const InventoryCacheKey& key,
+                   uint64_t names) {
+    if (key.names != names) return false;
     if (MachineHiveStamp(folder) != key.machineHive) return false;
     if (key.pluginPath != media::PluginPathSignature()) return false;
     if (key.searchPath != SearchPathOf(key.files)) return false;
@@ -311,6 +334,7 @@ std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInven
     w.Text(key.userKeys);
     w.Text(key.pluginPath);
     w.Text(key.searchPath);
+    w.U64(key.names);
     WritePairs(w, key.folders);
     WritePairs(w, key.files);
     w.Text(inventory.szAviDecServer);
@@ -322,8 +346,10 @@ std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInven
     return std::move(w.Out());
 }
 
-bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory) {
-    Reader r(bytes);
+namespace {
+
+// The copy's header and key; `reader` is left at the records.
+bool DecodeKey(Reader& r, std::span<const uint8_t> bytes, InventoryCacheKey& key) {
     if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
     for (size_t i = 0; i < sizeof kMagic; ++i) (void)r.U8();
     if (r.U32() != kInventoryCacheFormat) return false;
@@ -337,26 +363,78 @@ bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key
     key.userKeys = r.Text();
     key.pluginPath = r.Text();
     key.searchPath = r.Text();
+    key.names = r.U64();
     key.folders = ReadPairs(r);
     key.files = ReadPairs(r);
+    return r.ok();
+}
+
+// Maps in at once the memory the records up to `count` will take (the
+// room is already taken): a few hundred records are more than a mebibyte,
+// and page by page, faulting in takes longer than filling them.
+void PrefaultRecords(CCodecInventory& inventory, int count) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(inventory.records.data() + inventory.records.size());
+    const uintptr_t to = reinterpret_cast<uintptr_t>(inventory.records.data() + count);
+    const uintptr_t first = (from + page - 1) & ~(page - 1), last = to & ~(page - 1);
+    // Best effort: a kernel without it faults the pages in as they are filled.
+    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)inventory;
+    (void)count;
+#endif
+}
+
+// The servers and records, to the end of the bytes.
+bool DecodeRecords(Reader& r, CCodecInventory& inventory) {
     inventory.szAviDecServer = r.Field(kPathTextSize);
     inventory.szAcmWrapperServer = r.Field(kPathTextSize);
     const int count = r.S32();
-    const int capacity = std::min(inventory.nCapacity, static_cast<int>(inventory.records.size()));
-    if (!r.ok() || count < 1 || count > capacity) {
-        ClearRecords(inventory, 0);
+    if (r.ok() && count > 1 && count <= inventory.nCapacity) PrefaultRecords(inventory, count);
+    if (!r.ok() || !inventory.TakeRecords(count)) {
+        ClearRecords(inventory);
         return false;
     }
     RecordReader io{r};
     for (int i = 1; i < count && r.ok(); ++i) RecordFields(io, inventory.records[static_cast<size_t>(i)]);
     if (!r.ok() || !r.AtEnd()) {
-        ClearRecords(inventory, count);
+        ClearRecords(inventory);
         return false;
     }
     inventory.pszAviDecFile = FileNamePart(inventory.szAviDecServer);
     inventory.pszAcmWrapperFile = FileNamePart(inventory.szAcmWrapperServer);
-    inventory.nCount.store(count, std::memory_order_relaxed);
     return true;
+}
+
+// A file's bytes, read in one go at the size it has; empty when it cannot
+// be read whole or is larger than kMaxInventoryCacheBytes.
+std::vector<uint8_t> ReadCopy(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= kMaxInventoryCacheBytes) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (done != bytes.size()) bytes.clear();
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory) {
+    Reader r(bytes);
+    return DecodeKey(r, bytes, key) && DecodeRecords(r, inventory);
 }
 
 bool SaveInventoryCache(const std::filesystem::path& folder, const InventoryCacheKey& key,
@@ -364,14 +442,25 @@ bool SaveInventoryCache(const std::filesystem::path& folder, const InventoryCach
     return ReplaceFile(folder / kInventoryCacheFileName, EncodeInventoryCache(key, inventory), 0600) == 0;
 }
 
-bool LoadInventoryCache(const std::filesystem::path& folder, Registry& registry, CCodecInventory& inventory) {
-    std::optional<std::string> text = ReadWholeFile(folder / kInventoryCacheFileName, kMaxInventoryCacheBytes);
-    if (!text) return false;
+bool LoadInventoryCache(const std::filesystem::path& folder, Registry& registry, CCodecInventory& inventory,
+                        uint64_t names) {
+    const std::vector<uint8_t> bytes = ReadCopy(folder / kInventoryCacheFileName);
+    Reader r(bytes);
     InventoryCacheKey key;
-    const auto* data = reinterpret_cast<const uint8_t*>(text->data());
-    if (!DecodeInventoryCache({data, text->size()}, key, inventory)) return false;
-    if (CacheKeyHolds(folder, registry, key)) return true;
-    ClearRecords(inventory, inventory.Count());
+    if (!DecodeKey(r, bytes, key)) return false;
+    // Whether the sources are as they were is looked at (a few hundred
+    // stats) while the records are read.
+    bool holds = false;
+    std::thread check;
+    try {
+        check = std::thread([&] { holds = CacheKeyHolds(folder, registry, key, names); });
+    } catch (const std::system_error&) {
+        holds = CacheKeyHolds(folder, registry, key, names);
+    }
+    const bool read = DecodeRecords(r, inventory);
+    if (check.joinable()) check.join();
+    if (read && holds) return true;
+    ClearRecords(inventory);
     return false;
 }
 

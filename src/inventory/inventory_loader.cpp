@@ -121,8 +121,10 @@ bool HasRegistrations(Registry& registry) {
 void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     CCodecInventory& inv = *job.inventory;
     const std::filesystem::path& folder = job.sources.registryFolder;
-    if (!job.reload && LoadInventoryCache(folder, registry, inv)) {
-        FinishLoad(job, inv);
+    const uint64_t names = NamesDigest(job.sources.codecs.get());
+    if (!job.reload && LoadInventoryCache(folder, registry, inv, names)) {
+        // The copy is of finished records.
+        for (int i = 0; i < inv.Count(); ++i) CacheClassification(inv.records[static_cast<size_t>(i)]);
         inv.bLoaded.store(1, std::memory_order_relaxed);
         return;
     }
@@ -151,13 +153,13 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     EnumerateDirectShowFilters(ctx, kPassRenderers);
     if (job.cancel.load()) return;
     EnumerateDmos(ctx);
+    FinishLoad(job, inv);
     // The next load may take a copy of a clean one: a load that crashed in a
     // codec or had something to say reads the registry again.
     if (registered && before && CrashState() == kCrashNone && job.notes.Empty()) {
-        std::optional<InventoryCacheKey> after = CurrentCacheKey(folder, registry, inv);
+        std::optional<InventoryCacheKey> after = CurrentCacheKey(folder, registry, inv, names);
         if (after && after->machineHive == *before) (void)SaveInventoryCache(folder, *after, inv);
     }
-    FinishLoad(job, inv);
     if (complete) inv.bLoaded.store(1, std::memory_order_relaxed);
 }
 

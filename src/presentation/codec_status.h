@@ -35,7 +35,7 @@ class CodecChainSearch {
 public:
     virtual ~CodecChainSearch() = default;
     // Starts a load when none exists and waits for it, a bounded time; the
-    // analysis calls it before each file, with codec interaction on.
+    // analysis calls it before it presents a file, with codec interaction on.
     virtual void WaitForInventory() {}
     // True when a load ran to its end and its inventory is there.
     virtual bool InventoryLoaded() const = 0;

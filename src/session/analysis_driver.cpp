@@ -107,7 +107,6 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
 
 void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
     ResetReport(true);
-    if (settings_.UseCodecInfo && chains_) chains_->WaitForInventory();
     ContainerRecord& c = state_.container;
     CResultFieldTable& fields = report_.fields;
 
@@ -182,6 +181,9 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
         ShowUserData(state_, report_);
     }
 
+    // The codec inventory, loading meanwhile, is waited for before the
+    // presentation asks it.
+    if (settings_.UseCodecInfo && chains_) chains_->WaitForInventory();
     PresentationContext ctx{state_, report_, &reader, codecs_, settings_.UseCodecInfo != 0, chains_};
     if ((c.nContainerType == kContainerAvi || c.nContainerType == kContainerMpeg) && c.nVideoCount > 0) {
         PresentVideo(ctx);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CCodecInventory inv(16);
     InventoryCacheKey key;
     if (!DecodeInventoryCache({data, size}, key, inv)) {
-        if (inv.Count() != 1 || !inv.records[1].szName.empty()) std::abort();
+        if (inv.Count() != 1 || inv.records.size() != 1) std::abort();
         return 0;
     }
     const std::string again = EncodeInventoryCache(key, inv);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "parsers/codecdb/codec_data_file.h"
+#include "parsers/codecdb/data_file_builder.h"
 #include "platform/media/media_keys.h"
 #include "platform/registry.h"
 #include "support/recording_messages.h"
@@ -71,8 +73,11 @@ InventoryCacheKey SomeKey() {
     key.pluginPath = "GST_PLUGIN_PATH=(unset)\n";
     key.folders = {{"/usr/lib/gstreamer-1.0", "1.2"}};
     key.files = {{"/usr/lib/gstreamer-1.0/libgstavi.so", "10:1.2"}, {"/gone.so", "missing"}};
+    key.names = 77;
     return key;
 }
+
+constexpr uint64_t kNames = 0x1234;
 
 std::span<const uint8_t> BytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
@@ -100,7 +105,7 @@ TEST(InventoryCache, BytesThatAreNoWholeCopyAreRefusedAndLeaveNoRecords) {
         InventoryCacheKey key;
         const bool taken = DecodeInventoryCache(BytesOf(bytes), key, inv);
         EXPECT_EQ(inv.Count(), 1);
-        EXPECT_TRUE(inv.records[1].szName.empty());
+        EXPECT_EQ(inv.records.size(), 1u);
         EXPECT_TRUE(inv.szAviDecServer.empty());
         return !taken;
     };
@@ -138,53 +143,73 @@ TEST(InventoryCache, BytesThatAreNoWholeCopyAreRefusedAndLeaveNoRecords) {
     }
 }
 
+TEST(InventoryCache, TheNamesDigestChangesWithTheCodecDataFilesGuidNames) {
+    auto load = [](std::string guids) {
+        test::DataFileSections s;
+        s.guids = std::move(guids);
+        auto codecs = std::make_unique<CCodecDataFile>();
+        test::RecordingMessages messages;
+        EXPECT_TRUE(codecs->LoadFromText(s.Text(), messages, "test"));
+        return codecs;
+    };
+    const std::string row = test::DataRow("{E436EB88-524F-11CE-9F53-0020AF0BA770}", "subtype", "MEDIASUBTYPE_Avi");
+    const uint64_t one = NamesDigest(load(row).get());
+    EXPECT_EQ(NamesDigest(load(row).get()), one);
+    EXPECT_NE(NamesDigest(load(test::DataRow("{E436EB88-524F-11CE-9F53-0020AF0BA770}", "subtype", "Avi")).get()), one);
+    EXPECT_NE(NamesDigest(load(row + row).get()), one);
+    EXPECT_NE(NamesDigest(nullptr), one);
+    EXPECT_EQ(NamesDigest(nullptr), 0u);
+}
+
 TEST(InventoryCache, AKeyHoldsWhileItsFilesFoldersAndPluginPathAreAsTheySay) {
     test::TempDir dir;
     test::RecordingMessages messages;
     Registry registry(dir.path(), messages);
     CCodecInventory empty;
     // No machine hive: nothing to make a copy of.
-    EXPECT_FALSE(CurrentCacheKey(dir.path(), registry, empty));
+    EXPECT_FALSE(CurrentCacheKey(dir.path(), registry, empty, kNames));
     ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, "SOFTWARE\\Test", "x", RegValue::Dword(1)).ok());
     const std::string plugin = dir.Write("plugin.so", "one");
     std::shared_ptr<CCodecInventory> inv = FullInventory(1);
     inv->records[1].szPath = plugin;
-    std::optional<InventoryCacheKey> key = CurrentCacheKey(dir.path(), registry, *inv);
+    std::optional<InventoryCacheKey> key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
     ASSERT_TRUE(key);
-    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key));
+    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key, kNames));
     bool named = false;
     for (const auto& [file, stamp] : key->files) named = named || file == plugin;
     EXPECT_TRUE(named);
 
     // The plugin file changed.
     std::ofstream(plugin, std::ios::app) << "two";
-    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key));
-    key = CurrentCacheKey(dir.path(), registry, *inv);
-    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key));
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames));
+    key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
+    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key, kNames));
     // Removed.
     std::filesystem::remove(plugin);
-    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key));
-    key = CurrentCacheKey(dir.path(), registry, *inv);
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames));
+    key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
     // The machine hive written again.
     ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, "SOFTWARE\\Test", "x", RegValue::Dword(2)).ok());
-    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key));
-    key = CurrentCacheKey(dir.path(), registry, *inv);
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames));
+    key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
     // The user's ACM priority list changed; other settings do not matter.
     ASSERT_TRUE(registry.SetValue(RegRoot::CurrentUser, "Software\\Zimra Labs\\v2.5 Settings", "Expert",
                                   RegValue::Dword(1)).ok());
-    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key));
+    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key, kNames));
     ASSERT_TRUE(registry.SetValue(RegRoot::CurrentUser, std::string(media::kAcmPriorityKey), "Priority1",
                                   RegValue::Sz("1,1,msacm.test")).ok());
-    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key));
-    key = CurrentCacheKey(dir.path(), registry, *inv);
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames));
+    key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
     // Another plugin path, another folder stamp.
     InventoryCacheKey other = *key;
     other.pluginPath += "GST_PLUGIN_PATH=/elsewhere\n";
-    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, other));
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, other, kNames));
     other = *key;
     other.folders.emplace_back(dir.path().string(), "0.0");
-    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, other));
-    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key));
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, other, kNames));
+    // Another codec data file names the formats otherwise.
+    EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames + 1));
+    EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key, kNames));
 }
 
 }  // namespace

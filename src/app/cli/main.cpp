@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
     inventorySources.registration = RegistrationByProgram(codecProgram);
     InventoryLoader loader(inventorySources, settings, messages);
     InventoryChainSearch chainSearch(loader, settings);
+    // Loaded while the first file is read and parsed.
+    (void)loader.StartInventoryLoad(0, 0);
 
     RecordingSink sink;
     CResultFieldTable fields;
