@@ -9,9 +9,11 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "inventory/chain_records.h"
 #include "inventory/codec_record.h"
 
 namespace zimra {
@@ -36,6 +38,10 @@ public:
     // container), so that a small inventory touches little memory.
     std::vector<CodecRecord> records;
     std::atomic<int> bThreadDone{0};
+    // What the chain search reads of the records, set when a load is
+    // complete. A load for a program that only asks the chain search may
+    // take it alone from the inventory copy, with no records.
+    std::shared_ptr<const ChainRecords> chains;
 
     int Count() const { return nCount.load(std::memory_order_relaxed); }
     // The slot a loader fills next, while one is free below `limit`

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <set>
 #include <sstream>
-#include <system_error>
-#include <thread>
 
 #include "core/byte_reader.h"
 #include "parsers/codecdb/codec_data_file.h"
@@ -139,6 +137,8 @@ public:
     }
     // Spoils the copy: a value out of its range.
     void Fail() { bad_ = true; }
+    void Skip(size_t n) { r_.skip(n); }
+    size_t Remaining() const { return r_.remaining(); }
     bool ok() const { return r_.ok() && !bad_; }
     bool AtEnd() const { return r_.atEnd(); }
 
@@ -248,9 +248,71 @@ std::vector<std::pair<std::string, std::string>> ReadPairs(Reader& r) {
     return pairs;
 }
 
-// Leaves record 0 alone, and no servers.
+// The pin types a chain record keeps at most, of each direction.
+constexpr uint32_t kMaxChainTypes = kMaxRecordPins * kMaxPinTypes + kMaxRecordPins;
+
+void WriteType(Writer& w, const MediaTypePair& t) {
+    w.GuidBytes(t.major);
+    w.GuidBytes(t.minor);
+}
+
+MediaTypePair ReadType(Reader& r) {
+    MediaTypePair t;
+    t.major = r.GuidBytes();
+    t.minor = r.GuidBytes();
+    return t;
+}
+
+void WriteChainRecords(Writer& w, const ChainRecords& chains) {
+    w.S32(static_cast<int32_t>(chains.records.size()));
+    for (size_t i = 1; i < chains.records.size(); ++i) {
+        const ChainRecord& c = chains.records[i];
+        w.S32(c.nKind);
+        w.U8(static_cast<uint8_t>((c.splitter ? 1 : 0) | (c.decoder ? 2 : 0)));
+        w.Text(c.szName);
+        w.Text(c.szDriverText);
+        w.GuidBytes(c.clsid);
+        w.U32(static_cast<uint32_t>(c.inputs.size()));
+        for (const MediaTypePair& t : c.inputs) WriteType(w, t);
+        w.U32(static_cast<uint32_t>(c.outputs.size()));
+        for (const ChainRecord::Output& o : c.outputs) {
+            w.S32(o.pin);
+            w.U8(o.registered ? 1 : 0);
+            WriteType(w, o.type);
+        }
+    }
+}
+
+bool ReadChainRecords(Reader& r, int count, ChainRecords& chains) {
+    if (r.S32() != count) return false;
+    chains.records.assign(static_cast<size_t>(count), ChainRecord{});
+    for (int i = 1; i < count && r.ok(); ++i) {
+        ChainRecord& c = chains.records[static_cast<size_t>(i)];
+        c.nKind = r.S32();
+        const uint8_t flags = r.U8();
+        if (flags > 3) r.Fail();
+        c.splitter = flags & 1;
+        c.decoder = flags & 2;
+        c.szName = r.Field(kNameTextSize);
+        c.szDriverText = r.Field(kDriverTextSize);
+        c.clsid = r.GuidBytes();
+        const uint32_t inputs = r.Count(kMaxChainTypes);
+        for (uint32_t t = 0; t < inputs && r.ok(); ++t) c.inputs.push_back(ReadType(r));
+        const uint32_t outputs = r.Count(kMaxChainTypes);
+        for (uint32_t t = 0; t < outputs && r.ok(); ++t) {
+            const int pin = r.S32();
+            const uint8_t registered = r.U8();
+            if (pin < 0 || pin >= static_cast<int>(kMaxRecordPins) || registered > 1) r.Fail();
+            c.outputs.push_back({pin, ReadType(r), registered == 1});
+        }
+    }
+    return r.ok();
+}
+
+// Leaves record 0 alone, and no servers and no chain records.
 void ClearRecords(CCodecInventory& inventory) {
     inventory.records.resize(1);
+    inventory.chains.reset();
     inventory.nCount.store(1, std::memory_order_relaxed);
     inventory.szAviDecServer.clear();
     inventory.szAcmWrapperServer.clear();
@@ -321,10 +383,17 @@ bool CacheKeyHolds(const std::filesystem::path& folder, Registry& registry, cons
     return UserKeys(registry) == key.userKeys;
 }
 
+// The copy's layout: the magic, the format, the offset at which the chain
+// records end (so that a reader of them alone reads no further), the key,
+// the wrappers' servers, the record count, the chain records, the records.
+constexpr size_t kChainsEndAt = sizeof kMagic + 4;
+constexpr size_t kHeaderBytes = kChainsEndAt + 4;
+
 std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInventory& inventory) {
     Writer w;
     w.Out().append(kMagic, sizeof kMagic);
     w.U32(kInventoryCacheFormat);
+    w.U32(0);  // where the chain records end, filled in below
     const InventoryCacheKey::FileStamp& h = key.machineHive;
     w.U64(h.device);
     w.U64(h.inode);
@@ -341,6 +410,9 @@ std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInven
     w.Text(inventory.szAcmWrapperServer);
     const int count = std::clamp(inventory.Count(), 1, static_cast<int>(inventory.records.size()));
     w.S32(count);
+    WriteChainRecords(w, inventory.chains ? *inventory.chains : MakeChainRecords(inventory));
+    const uint32_t chainsEnd = static_cast<uint32_t>(w.Out().size());
+    for (size_t i = 0; i < 4; ++i) w.Out()[kChainsEndAt + i] = static_cast<char>(chainsEnd >> (8 * i));
     RecordWriter io{w};
     for (int i = 1; i < count; ++i) RecordFields(io, inventory.records[static_cast<size_t>(i)]);
     return std::move(w.Out());
@@ -348,11 +420,13 @@ std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInven
 
 namespace {
 
-// The copy's header and key; `reader` is left at the records.
-bool DecodeKey(Reader& r, std::span<const uint8_t> bytes, InventoryCacheKey& key) {
-    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+// The copy's header and key; `reader` is left after them. `chainsEnd`
+// receives where the chain records end.
+bool DecodeKey(Reader& r, std::span<const uint8_t> bytes, InventoryCacheKey& key, uint32_t& chainsEnd) {
+    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
     for (size_t i = 0; i < sizeof kMagic; ++i) (void)r.U8();
     if (r.U32() != kInventoryCacheFormat) return false;
+    chainsEnd = r.U32();
     key = InventoryCacheKey{};
     InventoryCacheKey::FileStamp& h = key.machineHive;
     h.device = r.U64();
@@ -386,45 +460,62 @@ void PrefaultRecords(CCodecInventory& inventory, int count) {
 #endif
 }
 
-// The servers and records, to the end of the bytes.
-bool DecodeRecords(Reader& r, CCodecInventory& inventory) {
+// The servers and the chain records, which end at `chainsEnd`, and then
+// with `withRecords` the records to the end of the bytes.
+bool DecodeRecords(Reader& r, std::span<const uint8_t> bytes, uint32_t chainsEnd, CCodecInventory& inventory,
+                   bool withRecords) {
     inventory.szAviDecServer = r.Field(kPathTextSize);
     inventory.szAcmWrapperServer = r.Field(kPathTextSize);
     const int count = r.S32();
-    if (r.ok() && count > 1 && count <= inventory.nCapacity) PrefaultRecords(inventory, count);
-    if (!r.ok() || !inventory.TakeRecords(count)) {
+    auto chains = std::make_shared<ChainRecords>();
+    bool ok = r.ok() && count >= 1 && count <= inventory.nCapacity && ReadChainRecords(r, count, *chains) &&
+              bytes.size() - r.Remaining() == chainsEnd;
+    if (ok && withRecords) {
+        if (count > 1) PrefaultRecords(inventory, count);
+        (void)inventory.TakeRecords(count);
+        RecordReader io{r};
+        for (int i = 1; i < count && r.ok(); ++i) RecordFields(io, inventory.records[static_cast<size_t>(i)]);
+        ok = r.ok() && r.AtEnd();
+    }
+    if (!ok) {
         ClearRecords(inventory);
         return false;
     }
-    RecordReader io{r};
-    for (int i = 1; i < count && r.ok(); ++i) RecordFields(io, inventory.records[static_cast<size_t>(i)]);
-    if (!r.ok() || !r.AtEnd()) {
-        ClearRecords(inventory);
-        return false;
-    }
+    inventory.chains = std::move(chains);
     inventory.pszAviDecFile = FileNamePart(inventory.szAviDecServer);
     inventory.pszAcmWrapperFile = FileNamePart(inventory.szAcmWrapperServer);
     return true;
 }
 
-// A file's bytes, read in one go at the size it has; empty when it cannot
-// be read whole or is larger than kMaxInventoryCacheBytes.
-std::vector<uint8_t> ReadCopy(const std::filesystem::path& path) {
+// Reads `size` bytes from the start of an open file; false when fewer are there.
+bool ReadStart(int fd, std::vector<uint8_t>& bytes, size_t size) {
+    bytes.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done == size) return true;
+    bytes.clear();
+    return false;
+}
+
+// The copy's bytes, read in one go at the size it has, or, without
+// `withRecords`, up to the end of the chain records; empty when it cannot be
+// read or is larger than kMaxInventoryCacheBytes.
+std::vector<uint8_t> ReadCopy(const std::filesystem::path& path, bool withRecords) {
     std::vector<uint8_t> bytes;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= kHeaderBytes &&
         static_cast<uint64_t>(st.st_size) <= kMaxInventoryCacheBytes) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        if (done != bytes.size()) bytes.clear();
+        size_t size = static_cast<size_t>(st.st_size);
+        if (!withRecords && ReadStart(fd, bytes, kHeaderBytes)) size = std::min<size_t>(size, LoadU32le(bytes, kChainsEndAt));
+        if (size >= kHeaderBytes) (void)ReadStart(fd, bytes, size);
+        else bytes.clear();
     }
     ::close(fd);
     return bytes;
@@ -432,9 +523,11 @@ std::vector<uint8_t> ReadCopy(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory) {
+bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory,
+                          bool withRecords) {
     Reader r(bytes);
-    return DecodeKey(r, bytes, key) && DecodeRecords(r, inventory);
+    uint32_t chainsEnd = 0;
+    return DecodeKey(r, bytes, key, chainsEnd) && DecodeRecords(r, bytes, chainsEnd, inventory, withRecords);
 }
 
 bool SaveInventoryCache(const std::filesystem::path& folder, const InventoryCacheKey& key,
@@ -443,23 +536,11 @@ bool SaveInventoryCache(const std::filesystem::path& folder, const InventoryCach
 }
 
 bool LoadInventoryCache(const std::filesystem::path& folder, Registry& registry, CCodecInventory& inventory,
-                        uint64_t names) {
-    const std::vector<uint8_t> bytes = ReadCopy(folder / kInventoryCacheFileName);
-    Reader r(bytes);
+                        uint64_t names, bool withRecords) {
+    const std::vector<uint8_t> bytes = ReadCopy(folder / kInventoryCacheFileName, withRecords);
     InventoryCacheKey key;
-    if (!DecodeKey(r, bytes, key)) return false;
-    // Whether the sources are as they were is looked at (a few hundred
-    // stats) while the records are read.
-    bool holds = false;
-    std::thread check;
-    try {
-        check = std::thread([&] { holds = CacheKeyHolds(folder, registry, key, names); });
-    } catch (const std::system_error&) {
-        holds = CacheKeyHolds(folder, registry, key, names);
-    }
-    const bool read = DecodeRecords(r, inventory);
-    if (check.joinable()) check.join();
-    if (read && holds) return true;
+    if (!DecodeInventoryCache(bytes, key, inventory, withRecords)) return false;
+    if (CacheKeyHolds(folder, registry, key, names)) return true;
     ClearRecords(inventory);
     return false;
 }

@@ -2,7 +2,9 @@
 // program that only reads the installed codecs does not read and walk the
 // whole machine hive at every start.
 //
-// The copy holds the records as the finishing pass left them and what they
+// The copy holds the records as the finishing pass left them, the chain
+// records made of them (which a program that only asks the chain search
+// reads alone), and what they
 // were made from: the machine hive's file, the user's keys the enumerations
 // read (the ACM priority list, the device enumerator's cache), every plugin
 // and codec file the records or the registrar's book name, with each file's
@@ -65,10 +67,13 @@ std::optional<InventoryCacheKey> CurrentCacheKey(const std::filesystem::path& fo
 bool CacheKeyHolds(const std::filesystem::path& folder, Registry& registry, const InventoryCacheKey& key,
                    uint64_t names);
 
-// The copy's bytes, and back: false (inventory left with no records) for
-// bytes that are not a whole copy of this format. `inventory` is a new one.
+// The copy's bytes, and back: false (inventory left with no records and no
+// chain records) for bytes that are not a whole copy of this format.
+// `inventory` is a new one; without `withRecords` only its chain records
+// are read.
 std::string EncodeInventoryCache(const InventoryCacheKey& key, const CCodecInventory& inventory);
-bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory);
+bool DecodeInventoryCache(std::span<const uint8_t> bytes, InventoryCacheKey& key, CCodecInventory& inventory,
+                          bool withRecords = true);
 
 // Writes the copy of an inventory that was just loaded from the registry in
 // `folder`, whose sources `key` names; false when it could not be written
@@ -79,6 +84,6 @@ bool SaveInventoryCache(const std::filesystem::path& folder, const InventoryCach
 // and its sources are unchanged (`names` the NamesDigest of the codec data
 // file now); false (the inventory left empty) otherwise.
 bool LoadInventoryCache(const std::filesystem::path& folder, Registry& registry, CCodecInventory& inventory,
-                        uint64_t names);
+                        uint64_t names, bool withRecords = true);
 
 }  // namespace zimra

@@ -83,6 +83,7 @@ namespace {
 void FinishLoad(InventoryLoader::Job& job, CCodecInventory& inv) {
     if (job.sources.codecs) inv.FinishRecords(*job.sources.codecs);
     for (int i = 0; i < inv.Count(); ++i) CacheClassification(inv.records[static_cast<size_t>(i)]);
+    inv.chains = std::make_shared<const ChainRecords>(MakeChainRecords(inv));
 }
 
 // Step 0: what changed among GStreamer's plugins goes into the registry.
@@ -122,7 +123,7 @@ void RunLoaderSteps(InventoryLoader::Job& job, Registry& registry) {
     CCodecInventory& inv = *job.inventory;
     const std::filesystem::path& folder = job.sources.registryFolder;
     const uint64_t names = NamesDigest(job.sources.codecs.get());
-    if (!job.reload && LoadInventoryCache(folder, registry, inv, names)) {
+    if (!job.reload && LoadInventoryCache(folder, registry, inv, names, !job.sources.chainsOnly)) {
         // The copy is of finished records.
         for (int i = 0; i < inv.Count(); ++i) CacheClassification(inv.records[static_cast<size_t>(i)]);
         inv.bLoaded.store(1, std::memory_order_relaxed);

@@ -54,6 +54,10 @@ struct InventorySources {
     std::chrono::milliseconds registrationWait{20000};
     // None: the load reads the registry as it is.
     RegistrationStep registration;
+    // For a program that only asks the chain search: a load that takes the
+    // copy of the last load reads only what the chain search needs (the
+    // inventory then has its chain records and no records).
+    bool chainsOnly = false;
 };
 
 // The inventory published to the whole program (null until a load is seen

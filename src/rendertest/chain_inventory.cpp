@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "inventory/inventory_lookups.h"
+#include "inventory/codec_inventory.h"
 #include "platform/media/media_guids.h"
 
 namespace zimra {
@@ -17,48 +17,55 @@ std::array<uint8_t, 32> Key(const MediaTypePair& type) {
     return key;
 }
 
-int Pins(const CodecRecord& r) { return std::clamp(r.nPins, 0, static_cast<int>(kMaxRecordPins)); }
-int Types(const PinTypes& p) { return std::clamp(p.nTypes, 0, static_cast<int>(kMaxPinTypes)); }
+const ChainRecords kNoRecords{{ChainRecord{}}};
 
 }  // namespace
 
 ChainInventory::ChainInventory(std::shared_ptr<const CCodecInventory> inventory) : inventory_(std::move(inventory)) {
-    count_ = inventory_ ? std::clamp(inventory_->Count(), 0, std::min(inventory_->nCapacity, kInventoryCapacity)) : 0;
-    count_ = std::min(count_, static_cast<int>(inventory_ ? inventory_->records.size() : 0));
-    outputs_.resize(static_cast<size_t>(count_));
+    if (inventory_ && inventory_->chains) chains_ = inventory_->chains;
+    else chains_ = std::shared_ptr<const ChainRecords>(std::shared_ptr<const ChainRecords>(), &kNoRecords);
+    count_ = static_cast<int>(std::min<size_t>(chains_->records.size(), kInventoryCapacity));
+    std::vector<std::pair<std::array<uint8_t, 32>, int>> entries;
     for (int i = 1; i < count_; ++i) {
-        const CodecRecord& r = Record(i);
-        bool anyInput = false;
-        for (int p = 0; p < Pins(r); ++p) {
-            const PinTypes& pin = r.pins[static_cast<size_t>(p)];
-            if (pin.bOutput) {
-                if (Types(pin) == 0) outputs_[static_cast<size_t>(i)].push_back(MediaTypePair{});
-                for (int t = 0; t < Types(pin); ++t) outputs_[static_cast<size_t>(i)].push_back(pin.types[static_cast<size_t>(t)]);
-                continue;
-            }
-            for (int t = 0; t < Types(pin); ++t) {
-                anyInput = true;
-                std::vector<int>& list = accepting_[Key(pin.types[static_cast<size_t>(t)])];
-                if (list.empty() || list.back() != i) list.push_back(i);
-            }
-        }
-        if (anyInput) anyAudio_.push_back(i);
+        const ChainRecord& r = Record(i);
+        for (const MediaTypePair& t : r.inputs) entries.emplace_back(Key(t), i);
+        if (!r.inputs.empty()) anyAudio_.push_back(i);
     }
+    // By type, each type's records in inventory order, each record once.
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    for (const auto& [type, record] : entries) {
+        if (types_.empty() || types_.back() != type) {
+            types_.push_back(type);
+            starts_.push_back(accepting_.size());
+        }
+        accepting_.push_back(record);
+    }
+    starts_.push_back(accepting_.size());
 }
 
 std::span<const int> ChainInventory::Accepting(const MediaTypePair& type) const {
     if (type.major == kMediaTypeAudio && type.minor.IsNull()) return anyAudio_;
-    auto it = accepting_.find(Key(type));
-    return it == accepting_.end() ? std::span<const int>() : std::span<const int>(it->second);
+    const auto it = std::lower_bound(types_.begin(), types_.end(), Key(type));
+    if (it == types_.end() || *it != Key(type)) return {};
+    const size_t at = static_cast<size_t>(it - types_.begin());
+    return std::span<const int>(accepting_).subspan(starts_[at], starts_[at + 1] - starts_[at]);
 }
 
-std::span<const MediaTypePair> ChainInventory::Outputs(int record) const {
+bool ChainInventory::Accepts(int record, const MediaTypePair& type) const {
+    std::span<const int> list = Accepting(type);
+    return std::binary_search(list.begin(), list.end(), record);
+}
+
+std::span<const ChainRecord::Output> ChainInventory::Outputs(int record) const {
     if (record <= 0 || record >= count_) return {};
-    return outputs_[static_cast<size_t>(record)];
+    return Record(record).outputs;
 }
 
 int ChainInventory::Find(const Guid& clsid) const {
-    return inventory_ ? FindInventoryByClsid(Records(), count_, clsid) : -1;
+    for (int i = 1; i < count_; ++i)
+        if (Record(i).clsid == clsid) return i;
+    return -1;
 }
 
 Guid ChainInventory::VideoRendererClass() const {

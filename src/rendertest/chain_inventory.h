@@ -1,34 +1,37 @@
-// The inventory as the chain search reads it: its records, and for every
-// media type the records that accept it on an input pin, in inventory order,
-// so that a search step looks only at its candidates. Built once per
+// The inventory as the chain search reads it: its chain records, and for
+// every media type the records that accept it on an input pin, in inventory
+// order, so that a search step looks only at its candidates. Built once per
 // inventory; the inventory itself is never written.
 #pragma once
 
-#include <map>
+#include <array>
 #include <memory>
 #include <span>
 #include <vector>
 
-#include "inventory/codec_inventory.h"
+#include "inventory/chain_records.h"
 
 namespace zimra {
 
+class CCodecInventory;
+
 class ChainInventory {
 public:
+    // The inventory's chain records (none when it has none: an empty inventory).
     explicit ChainInventory(std::shared_ptr<const CCodecInventory> inventory);
 
     const std::shared_ptr<const CCodecInventory>& Shared() const { return inventory_; }
     // Records in use: 1 to Count() - 1.
     int Count() const { return count_; }
-    const CodecRecord& Record(int index) const { return inventory_->records[static_cast<size_t>(index)]; }
-    std::span<const CodecRecord> Records() const { return {inventory_->records.data(), static_cast<size_t>(count_)}; }
+    const ChainRecord& Record(int index) const { return chains_->records[static_cast<size_t>(index)]; }
 
     // The records, from record 1 on, that accept `type` on an input pin; a
     // wanted {Audio, any} is taken by every record with an input type.
     std::span<const int> Accepting(const MediaTypePair& type) const;
+    bool Accepts(int record, const MediaTypePair& type) const;
     // The types a record's output pins give, pin after pin; a pin without
     // types gives the all-zero type once.
-    std::span<const MediaTypePair> Outputs(int record) const;
+    std::span<const ChainRecord::Output> Outputs(int record) const;
 
     // The inventory index of a filter class, or -1.
     int Find(const Guid& clsid) const;
@@ -38,10 +41,13 @@ public:
 
 private:
     std::shared_ptr<const CCodecInventory> inventory_;
+    std::shared_ptr<const ChainRecords> chains_;
     int count_ = 0;
-    std::map<std::array<uint8_t, 32>, std::vector<int>> accepting_;
+    // For each input type (sorted), where its records begin in accepting_.
+    std::vector<std::array<uint8_t, 32>> types_;
+    std::vector<size_t> starts_;
+    std::vector<int> accepting_;
     std::vector<int> anyAudio_;
-    std::vector<std::vector<MediaTypePair>> outputs_;
 };
 
 }  // namespace zimra

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "core/ascii_text.h"
-#include "inventory/codec_predicates.h"
+#include "inventory/codec_record.h"
 #include "platform/media/media_guids.h"
 #include "rendertest/chain_inventory.h"
 
@@ -38,8 +38,15 @@ public:
 
 private:
     bool RendererAccepts(const MediaTypePair& type) const {
-        return exclusions_.Admits(target_, -1, onChain_) &&
-               AcceptsMediaType(inventory_.Record(target_), type, 0, nullptr, nullptr);
+        return exclusions_.Admits(target_, -1, onChain_) && inventory_.Accepts(target_, type);
+    }
+
+    // The output pin on which a splitter gives the stream type, or -1.
+    int ProducingPin(const ChainRecord& r) const {
+        const bool anyAudio = stream_.major == kMediaTypeAudio && stream_.minor.IsNull();
+        for (const ChainRecord::Output& o : r.outputs)
+            if (o.registered && (anyAudio || o.type == stream_)) return o.pin;
+        return -1;
     }
 
     static void Clear(ChainStage& stage) {
@@ -80,14 +87,13 @@ private:
         }
         for (int candidate : inventory_.Accepting(type)) {
             if (!exclusions_.Admits(candidate, after, onChain_)) continue;
-            const CodecRecord& r = inventory_.Record(candidate);
+            const ChainRecord& r = inventory_.Record(candidate);
             stage.nRecord = candidate;
             stage.nPin = -1;
             stage.pszName = r.szName;
-            if (IsSplitter(r) && !stream_.major.IsNull()) {
+            if (r.splitter && !stream_.major.IsNull()) {
                 // A splitter is taken to produce the stream type.
-                int pin = -1;
-                if (AcceptsMediaType(r, stream_, 1, nullptr, &pin)) stage.nPin = pin;
+                stage.nPin = ProducingPin(r);
                 stage.pOutput = stream_;
                 ++onChain_[static_cast<size_t>(candidate)];
                 splitters_.push_back(candidate);
@@ -96,9 +102,9 @@ private:
                 --onChain_[static_cast<size_t>(candidate)];
                 if (found) return true;
             } else {
-                for (const MediaTypePair& out : inventory_.Outputs(candidate)) {
-                    stage.pOutput = out;
-                    if (Extend(s + 1, out, depth - 1, after)) return true;
+                for (const ChainRecord::Output& out : inventory_.Outputs(candidate)) {
+                    stage.pOutput = out.type;
+                    if (Extend(s + 1, out.type, depth - 1, after)) return true;
                     if (exhausted_) break;
                 }
             }
@@ -129,8 +135,8 @@ private:
 bool UsesOlderRenderer(const CFilterChain& chain, const ChainInventory& inventory) {
     for (const ChainStage& stage : chain.stages) {
         if (stage.nRecord < 0 || stage.nRecord >= inventory.Count()) continue;
-        const CodecRecord& r = inventory.Record(stage.nRecord);
-        if (r.nKind == kKindVfw || (!IsSplitter(r) && EqualsIgnoreCase(r.szDriverText, kQuartzFile))) return true;
+        const ChainRecord& r = inventory.Record(stage.nRecord);
+        if (r.nKind == kKindVfw || (!r.splitter && EqualsIgnoreCase(r.szDriverText, kQuartzFile))) return true;
     }
     return false;
 }
@@ -188,11 +194,11 @@ bool SearchChain(CFilterChain& chain, const ChainInventory& inventory, const Cha
 }
 
 std::optional<int> FirstDecoderStage(const CFilterChain& chain, const ChainInventory& inventory) {
-    return FirstStage(chain, inventory, [](const CodecRecord& r) { return IsDecoder(r); });
+    return FirstStage(chain, inventory, [](const ChainRecord& r) { return r.decoder; });
 }
 
 std::optional<int> FirstSplitterStage(const CFilterChain& chain, const ChainInventory& inventory) {
-    return FirstStage(chain, inventory, [](const CodecRecord& r) { return IsSplitter(r); });
+    return FirstStage(chain, inventory, [](const ChainRecord& r) { return r.splitter; });
 }
 
 }  // namespace zimra

@@ -17,7 +17,6 @@
 namespace zimra {
 
 class ChainInventory;
-struct CodecRecord;
 class CCodecInventory;
 
 inline constexpr int kChainStageCount = 6;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "inventory/codec_predicates.h"
+#include "inventory/codec_record.h"
 #include "parsers/codecdb/guid_naming.h"
 #include "platform/media/media_guids.h"
 #include "rendertest/chain_inventory.h"
@@ -47,13 +47,13 @@ int AddChainLines(const CFilterChain& chain, const ChainInventory& inventory, co
             add(TypeArrow(letter), TypeName(codecs, *stage.pInput), kChainLineMediaType, -1, stage.pInput);
         if (stage.nRecord == 0) {
             if (stage.nTarget > 0 && stage.nTarget < inventory.Count()) {
-                const CodecRecord& r = inventory.Record(stage.nTarget);
+                const ChainRecord& r = inventory.Record(stage.nTarget);
                 add("[" + r.szName + " ]", r.szDriverText, kChainLineRenderer, stage.nTarget, std::nullopt);
             }
             continue;
         }
         if (stage.nRecord >= inventory.Count()) continue;
-        const CodecRecord& r = inventory.Record(stage.nRecord);
+        const ChainRecord& r = inventory.Record(stage.nRecord);
         add("[" + FilterPrefix(r.nKind) + r.szName + " ]", r.szDriverText, kChainLineFilter, stage.nRecord,
             std::nullopt);
         if (stage.pOutput)

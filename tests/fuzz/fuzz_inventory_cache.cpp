@@ -48,10 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A small inventory: copies of more records are refused as too many.
     CCodecInventory inv(16);
     InventoryCacheKey key;
+    CCodecInventory chainsOnly(16);
+    const bool alone = DecodeInventoryCache({data, size}, key, chainsOnly, false);
+    if (alone != static_cast<bool>(chainsOnly.chains)) std::abort();
     if (!DecodeInventoryCache({data, size}, key, inv)) {
-        if (inv.Count() != 1 || inv.records.size() != 1) std::abort();
+        if (inv.Count() != 1 || inv.records.size() != 1 || inv.chains) std::abort();
         return 0;
     }
+    if (!alone || !(*chainsOnly.chains == *inv.chains)) std::abort();
     const std::string again = EncodeInventoryCache(key, inv);
     if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
     return 0;

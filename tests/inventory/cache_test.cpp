@@ -93,6 +93,16 @@ TEST(InventoryCache, ACopyReadsBackAsTheRecordsAndSourcesItWasMadeOf) {
     EXPECT_EQ(back.pszAcmWrapperFile, "zimra");
     // Written again, the same bytes: every field came back.
     EXPECT_EQ(EncodeInventoryCache(key, back), bytes);
+    ASSERT_TRUE(back.chains);
+    EXPECT_EQ(*back.chains, MakeChainRecords(*inv));
+    EXPECT_EQ(back.chains->records[7].szName, "name 7");
+    // Read for the chain search alone: the chain records and no records.
+    CCodecInventory chainsOnly;
+    ASSERT_TRUE(DecodeInventoryCache(BytesOf(bytes), key, chainsOnly, false));
+    EXPECT_EQ(chainsOnly.Count(), 1);
+    EXPECT_EQ(chainsOnly.records.size(), 1u);
+    ASSERT_TRUE(chainsOnly.chains);
+    EXPECT_EQ(*chainsOnly.chains, *back.chains);
     EXPECT_EQ(back.records[7].version.SpecialBuild, "special 7");
     EXPECT_EQ(back.records[7].pins[1].types[0], inv->records[7].pins[1].types[0]);
     EXPECT_EQ(back.records[0].nKind, kKindEmpty);
@@ -106,7 +116,11 @@ TEST(InventoryCache, BytesThatAreNoWholeCopyAreRefusedAndLeaveNoRecords) {
         const bool taken = DecodeInventoryCache(BytesOf(bytes), key, inv);
         EXPECT_EQ(inv.Count(), 1);
         EXPECT_EQ(inv.records.size(), 1u);
+        EXPECT_FALSE(inv.chains);
         EXPECT_TRUE(inv.szAviDecServer.empty());
+        CCodecInventory chainsOnly(8);
+        const bool alone = DecodeInventoryCache(BytesOf(bytes), key, chainsOnly, false);
+        EXPECT_FALSE(chainsOnly.chains && !alone);
         return !taken;
     };
     for (size_t n = 0; n < good.size(); ++n) EXPECT_TRUE(refused(good.substr(0, n))) << "cut at " << n;

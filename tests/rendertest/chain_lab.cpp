@@ -75,6 +75,7 @@ ChainInventory ChainLab::Build() const {
     }
     inv->FinishRecords(codecs_);
     for (int i = 0; i < inv->Count(); ++i) CacheClassification(inv->records[static_cast<size_t>(i)]);
+    inv->chains = std::make_shared<const ChainRecords>(MakeChainRecords(*inv));
     inv->bLoaded.store(1);
     return ChainInventory(inv);
 }

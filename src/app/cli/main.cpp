@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
     inventorySources.programFile = codecProgram;
     inventorySources.codecs = codecData;
     inventorySources.registration = RegistrationByProgram(codecProgram);
+    // The analysis asks only the chain search.
+    inventorySources.chainsOnly = true;
     InventoryLoader loader(inventorySources, settings, messages);
     InventoryChainSearch chainSearch(loader, settings);
     // Loaded while the first file is read and parsed.
