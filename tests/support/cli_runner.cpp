@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace zimra::test {
 
@@ -35,21 +36,24 @@ bool OlderThan(const std::filesystem::path& file, const std::filesystem::path& t
 }  // namespace
 
 void LinkSharedRegistration(const std::filesystem::path& configHome) {
-    const char* shared = std::getenv("ZIMRA_TEST_REGISTRATION");
-    if (!shared || !*shared || CliPath().empty()) return;
-    const std::filesystem::path home(shared);
+    if (CliPath().empty()) return;
+    // Beside the programs' folder in the build tree.
+    const std::filesystem::path home = std::filesystem::path(CliPath()).parent_path().parent_path() / "test-registration";
     const std::filesystem::path hive = home / "zimra" / "machine.reg";
     const std::filesystem::path copy = home / "zimra" / "inventory.cache";
     const std::filesystem::path codecs = std::filesystem::path(CliPath()).parent_path() / "zimra-cli-codecs";
+    const std::filesystem::path prepared = home / "prepared";
     std::error_code ec;
     std::filesystem::create_directories(home, ec);
     const int lock = ::open((home / "prepare.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) return;
     if (::flock(lock, LOCK_EX) == 0) {
-        // Made again by a program built since.
-        if (!std::filesystem::exists(hive) || OlderThan(copy, codecs))
+        // Made again for a program built since.
+        if (!std::filesystem::exists(hive) || !std::filesystem::exists(copy) || OlderThan(prepared, codecs)) {
             (void)RunCommand("XDG_CONFIG_HOME=" + ShellQuote(home.string()) + " " + ShellQuote(CliPath()) +
                              " --codecs >/dev/null 2>&1 </dev/null");
+            std::ofstream(prepared, std::ios::trunc) << "";
+        }
     }
     ::close(lock);
     const std::filesystem::path own = configHome / "zimra";

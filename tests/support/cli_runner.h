@@ -21,9 +21,10 @@ Json JsonOutput(const CommandResult& result);
 // Links the codec registrations that the tests share into a fresh
 // configuration folder (the XDG_CONFIG_HOME of one run), so that its first
 // analysis does not register GStreamer's plugins again: the machine hive and
-// the inventory copy, made once (under a lock) in the folder that
-// ZIMRA_TEST_REGISTRATION names. The links are replaced, never written
-// through, when a run changes the registrations. Nothing without the variable.
+// the inventory copy, made once (under a lock) in `test-registration` beside
+// the programs' folder of the build tree. The links are replaced, never
+// written through, when a run changes the registrations. Nothing when the
+// program's path is not known (ZIMRA_CLI).
 void LinkSharedRegistration(const std::filesystem::path& configHome);
 
 class CliRunner {
