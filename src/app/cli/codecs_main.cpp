@@ -1,6 +1,7 @@
-// zimra-cli-codecs: the console's codec commands (zimra-cli --codecs execs
-// it). Loads the codec inventory, registering GStreamer's plugins first when
-// they changed, and prints it.
+// zimra-cli-codecs: the console's codec commands (zimra-cli execs it for
+// them). Loads the codec inventory, registering GStreamer's plugins first when
+// they changed, and prints it or changes a codec's registration; or prints
+// the user's changed merits as GStreamer ranks.
 #include <unistd.h>
 
 #include <iostream>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "app/cli/codec_list.h"
+#include "app/cli/codec_management_command.h"
+#include "app/cli/codec_options.h"
 #include "app/cli/export_options.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/stderr_messages.h"
@@ -17,6 +20,8 @@
 #include "platform/crash/crash_record.h"
 #include "platform/crash/intercept.h"
 #include "platform/crash/module_lookup.h"
+#include "platform/media/gst_session.h"
+#include "platform/media/user_ranks.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
@@ -25,12 +30,6 @@
 namespace {
 
 using namespace zimra;
-
-constexpr const char* kUsage =
-    "Usage: zimra-cli --codecs [--json]\n"
-    "  --codecs        list the installed codecs and filters: index, type, format,\n"
-    "                  name, merit, file and problem, one per line\n"
-    "  --json          the list as one JSON array\n";
 
 // The registration's progress, on a terminal only, on one line.
 class Progress {
@@ -54,24 +53,46 @@ private:
     int last_ = -1;
 };
 
+// The user's changed merits for GStreamer's own programs, on one line.
+int PrintGstRanks(Registry& registry) {
+    media::FrameworkStart start = media::StartMediaFramework();
+    if (!start.ok) {
+        std::cerr << "zimra-cli: GStreamer could not be started: " << start.error << "\n";
+        return 1;
+    }
+    std::cout << media::FeatureRankText(media::UserRankChoices(registry)) << "\n";
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int RunManagement(const CodecOptions& options, Registry& registry, MessageSink& messages,
+                  const std::filesystem::path& folder, const CCodecInventory& inventory) {
+    CommandLinePrompts prompts(messages, options.merit);
+    media::RegistrarOptions registrar;
+    registrar.lockFolder = folder;
+    registrar.programFile = OwnProgramFile();
+    ManagementContext ctx{registry, messages, prompts, registrar};
+    switch (options.command) {
+    case CodecCommand::SetMerit: return RunSetMerit(ctx, inventory, options.id);
+    case CodecCommand::Unregister: return RunServerCommand(ctx, inventory, options.file, true);
+    case CodecCommand::Reregister: return RunServerCommand(ctx, inventory, options.file, false);
+    case CodecCommand::List:
+    case CodecCommand::GstRanks: break;
+    }
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--codecs") continue;
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            std::cerr << "zimra-cli: " << (a.starts_with("-") ? "unknown option with --codecs: " : "no files with --codecs: ")
-                      << a << "\n"
-                      << kUsage;
-            return 2;
-        }
+    const CodecOptions options = ParseCodecOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+        std::cout << CodecUsage();
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "zimra-cli: " << options.error << "\n" << CodecUsage();
+        return 2;
     }
 
     InstallCrashHandlers();
@@ -79,6 +100,8 @@ int main(int argc, char** argv) {
     const std::string programDir = ProgramDirectory();
     const std::filesystem::path folder = DefaultRegistryFolder();
     Registry registry(folder, messages);
+    if (options.command == CodecCommand::GstRanks) return PrintGstRanks(registry);
+
     RegistryProfileStore savedStore = SettingsProfileStore(registry);
     RunProfileStore store(savedStore);
     CAppSettings settings;
@@ -110,8 +133,8 @@ int main(int argc, char** argv) {
             std::cerr << "zimra-cli: the codec inventory could not be loaded\n";
             status = 1;
         }
-        if (inventory) {
-            if (json) {
+        if (inventory && options.command == CodecCommand::List) {
+            if (options.json) {
                 JsonWriter writer(std::cout);
                 WriteCodecListJson(writer, *inventory);
                 writer.Flush();
@@ -119,6 +142,8 @@ int main(int argc, char** argv) {
             } else {
                 WriteCodecList(std::cout, *inventory);
             }
+        } else if (inventory && status == 0) {
+            status = RunManagement(options, registry, messages, folder, *inventory);
         }
         std::cout.flush();
         if (!ready) {

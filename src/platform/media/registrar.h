@@ -59,6 +59,15 @@ RegistrationResult RegisterMediaFilters(Registry& registry, const RegistrarOptio
 RegistrationPlan PlanRegistration(const std::vector<std::string>& unregisteredPlugins, const std::string& programFile,
                                   int capacityLimit = kCapacityGuardRecords, const RegistrarProgress& progress = {});
 
+// Registers one server file anew, as its own registration would: a plugin
+// (marked registered again, its filters, Video for Windows handlers and ACM
+// drivers written as planned now, with the merits of its factories' own
+// ranks, so a merit the user changed goes back to its default) or the
+// running program (the built-ins it serves). `known` tells whether the file
+// is the program or a plugin GStreamer has; nothing is written when not.
+RegistrationResult RegisterServerAnew(Registry& registry, const std::string& file, const RegistrarOptions& options,
+                                      bool& known);
+
 // The registry file name of the registration lock.
 inline constexpr const char* kRegistrationLockName = "media-registration.lock";
 

@@ -1,0 +1,42 @@
+// A server file's own registration calls, as a Windows codec library's
+// DllRegisterServer and DllUnregisterServer: here the file is a GStreamer
+// plugin (or the running program, which serves the built-in wrappers), and
+// the calls add or remove every registry entry the file serves. They work
+// per file, as on Windows per library: un-registering libav's plugin takes
+// all of its decoders away at once. No plugin code is loaded.
+#pragma once
+
+#include <string>
+
+#include "platform/media/registrar.h"
+
+namespace zimra {
+class Registry;
+}
+
+namespace zimra::media {
+
+enum class ServerStatus {
+    Ok = 0,
+    NoModule = 2,      // the file is not there (or not a file)
+    NoEntryPoint = 3,  // it is no plugin the registrations know, nor the program
+    CallFailed = 4,    // the registrations could not be written
+};
+
+struct [[nodiscard]] ServerResult {
+    ServerStatus status = ServerStatus::Ok;
+    std::string error;  // why a call failed
+};
+
+// Removes every entry whose server or driver file is `file`: class keys,
+// filter instances of those classes, Video for Windows and ACM driver entries
+// with their instances, and marks the plugin unregistered in the book (so
+// that no later registration brings it back, and its factories get rank
+// NONE where the user's ranks are applied).
+ServerResult UnregisterServerFile(Registry& registry, const std::string& file, const RegistrarOptions& options);
+
+// Registers the file anew (RegisterServerAnew): the plugin marked registered
+// again, its entries written with their default merits.
+ServerResult RegisterServerFile(Registry& registry, const std::string& file, const RegistrarOptions& options);
+
+}  // namespace zimra::media
