@@ -6,8 +6,6 @@
 #include "inventory/record_instances.h"
 #include "platform/media/filter_mapper.h"
 #include "platform/media/media_keys.h"
-#include "platform/media/server_registration.h"
-#include "platform/media/user_ranks.h"
 #include "platform/registry.h"
 
 namespace zimra {
@@ -21,6 +19,10 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+void ApplyRanks(ManagementContext& ctx) {
+    if (ctx.steps.applyRanks) ctx.steps.applyRanks(ctx.registry);
 }
 
 std::string MeritValueKey(const CodecRecord& record) { return media::ClassKey(record.szClsid); }
@@ -83,7 +85,7 @@ ManagementOutcome SetFilterDataMerit(ManagementContext& ctx, CodecRecord& record
     }
     (void)RegisterDummyFilter(ctx, true);
     (void)RegisterDummyFilter(ctx, false);
-    (void)media::ApplyUserRanks(ctx.registry);
+    ApplyRanks(ctx);
     ctx.messages.Show(kSetMeritCaption, MeritChangedText(current, *chosen), MessageIcon::Information);
     SetRecordMerit(record, *chosen);
     return ManagementOutcome::Done;
@@ -184,11 +186,13 @@ int RegisterServerFile(ManagementContext& ctx, const std::string& file, const st
         if (!r->szClsid.empty()) (void)ctx.registry.DeleteValue(RegRoot::ClassesRoot, MeritValueKey(*r), "Merit");
     int code = 1;
     if (!file.empty()) {
-        media::ServerResult result = unregister ? media::UnregisterServerFile(ctx.registry, file, ctx.registrar)
-                                                : media::RegisterServerFile(ctx.registry, file, ctx.registrar);
+        media::ServerResult result;
+        if (unregister) result = media::UnregisterServerFile(ctx.registry, file, ctx.server);
+        else if (ctx.steps.registerServer) result = ctx.steps.registerServer(ctx.registry, file, ctx.server);
+        else result.status = media::IsServerFile(file) ? media::ServerStatus::CallFailed : media::ServerStatus::NoModule;
         code = static_cast<int>(result.status);
     }
-    if (code == 0) (void)media::ApplyUserRanks(ctx.registry);
+    if (code == 0) ApplyRanks(ctx);
     ctx.messages.Show(kRestoreDefaultsCaption, RegisterServerText(code, unregister),
                       code == 0 ? MessageIcon::Information : MessageIcon::Warning);
     return code;
@@ -232,7 +236,7 @@ bool RemoveMediaType(ManagementContext& ctx, CodecRecord& record, int pin, int t
 }
 
 media::HResult RegisterDummyFilter(ManagementContext& ctx, bool registerIt) {
-    const std::string program = ctx.registrar.programFile;
+    const std::string program = ctx.server.programFile;
     if (program.empty()) return media::kEFail;
     const std::string clsidText = media::GuidText(kDummyFilterClsid);
     const std::string classKey = media::ClassKey(clsidText);

@@ -1,9 +1,11 @@
 // Codec management, for the expert: a record's merit, the re- and
 // un-registration of its server file, the removal of one media type a
 // filter registers, and the dummy filter that follows every merit change.
-// Every change is written to the registry and then applied to GStreamer's
-// ranks in this process (when GStreamer runs in it), so that GStreamer's own
-// autoplugging follows it.
+// Every change is written to the registry and then handed to the program's
+// rank step (which applies the user's choices to GStreamer's ranks in the
+// programs that run GStreamer), so that GStreamer's own autoplugging follows
+// it. Registering a file anew needs GStreamer too: the program hands that
+// step in as well, and this library links none.
 //
 // A change is made on the record's own instances only (record_instances.h),
 // each rewritten from its own FilterData: merits the user did not choose,
@@ -14,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +25,7 @@
 #include "core/message_sink.h"
 #include "inventory/codec_record.h"
 #include "platform/media/media_result.h"
-#include "platform/media/registrar.h"
+#include "platform/media/server_unregistration.h"
 
 namespace zimra {
 
@@ -38,13 +41,22 @@ public:
     virtual std::optional<uint32_t> AskMerit(uint32_t current) = 0;
 };
 
+// What the program brings that needs GStreamer: media::RegisterServerFile
+// and media::ApplyUserRanks. Without the first, re-registering fails; without
+// the second, no ranks are applied in this process.
+struct ManagementSteps {
+    std::function<media::ServerResult(Registry&, const std::string&, const media::ServerCallOptions&)> registerServer;
+    std::function<void(Registry&)> applyRanks;
+};
+
 struct ManagementContext {
     Registry& registry;
     MessageSink& messages;
     ManagementPrompts& prompts;
     // The registration lock's folder and the program's own file (the server
     // of the built-in wrappers and of the dummy filter).
-    media::RegistrarOptions registrar;
+    media::ServerCallOptions server;
+    ManagementSteps steps;
 };
 
 // Commands of the codec list's menu.

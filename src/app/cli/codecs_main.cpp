@@ -21,6 +21,7 @@
 #include "platform/crash/intercept.h"
 #include "platform/crash/module_lookup.h"
 #include "platform/media/gst_session.h"
+#include "platform/media/registrar.h"
 #include "platform/media/user_ranks.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -68,10 +69,11 @@ int PrintGstRanks(Registry& registry) {
 int RunManagement(const CodecOptions& options, Registry& registry, MessageSink& messages,
                   const std::filesystem::path& folder, const CCodecInventory& inventory) {
     CommandLinePrompts prompts(messages, options.merit);
-    media::RegistrarOptions registrar;
-    registrar.lockFolder = folder;
-    registrar.programFile = OwnProgramFile();
-    ManagementContext ctx{registry, messages, prompts, registrar};
+    media::ServerCallOptions server;
+    server.lockFolder = folder;
+    server.programFile = OwnProgramFile();
+    ManagementSteps steps{media::RegisterServerFile, [](Registry& r) { (void)media::ApplyUserRanks(r); }};
+    ManagementContext ctx{registry, messages, prompts, server, steps};
     switch (options.command) {
     case CodecCommand::SetMerit: return RunSetMerit(ctx, inventory, options.id);
     case CodecCommand::Unregister: return RunServerCommand(ctx, inventory, options.file, true);

@@ -546,23 +546,24 @@ RegistrationResult RegisterMediaFilters(Registry& registry, const RegistrarOptio
     return result;
 }
 
-RegistrationResult RegisterServerAnew(Registry& registry, const std::string& file, const RegistrarOptions& options,
-                                      bool& known) {
-    RegistrationResult result;
-    known = false;
+ServerResult RegisterServerFile(Registry& registry, const std::string& file, const ServerCallOptions& options) {
+    ServerResult result;
+    if (!IsServerFile(file)) {
+        result.status = ServerStatus::NoModule;
+        return result;
+    }
     RegistrationLock lock;
     if (!lock.Acquire(options.lockFolder, options.lockWait)) {
-        result.ok = false;
+        result.status = ServerStatus::CallFailed;
         result.error = "the codec registration of another program did not end in time";
         return result;
     }
     FrameworkStart start = StartMediaFramework();
     if (!start.ok) {
-        result.ok = false;
+        result.status = ServerStatus::CallFailed;
         result.error = start.error;
         return result;
     }
-    result.ran = true;
     const std::string wanted = CanonicalPath(file.c_str());
     const bool program = !options.programFile.empty() && CanonicalPath(options.programFile.c_str()) == wanted;
 
@@ -577,9 +578,9 @@ RegistrationResult RegisterServerAnew(Registry& registry, const std::string& fil
         state.plugin = plugin;
         break;
     }
-    known = program || state.plugin;
-    if (!known) {
+    if (!program && !state.plugin) {
         gst_plugin_list_free(list);
+        result.status = ServerStatus::NoEntryPoint;
         return result;
     }
 
@@ -591,8 +592,7 @@ RegistrationResult RegisterServerAnew(Registry& registry, const std::string& fil
         } else if (e.name == state.name) {
             state.known = true;
         }
-    RegistrationPlan plan = PlanRegistration(unregistered, options.programFile, options.capacityLimit);
-    result.dropped = plan.dropped;
+    RegistrationPlan plan = PlanRegistration(unregistered, options.programFile);
     auto served = [&](const PlannedFilter& f) {
         return program ? f.kind == PlannedKind::Builtin && CanonicalPath(f.serverFile.c_str()) == wanted
                        : f.plugin == state.name;
@@ -610,11 +610,10 @@ RegistrationResult RegisterServerAnew(Registry& registry, const std::string& fil
         if (!program) {
             WritePluginEntry(w, state);
             w.Dword(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\" + state.name, "Registered", 1);
-            result.pluginsRegistered = 1;
         }
         RegResult written = batch.Finish();
         if (!written.ok()) {
-            result.ok = false;
+            result.status = ServerStatus::CallFailed;
             result.error = "the codec registrations could not be written: " + SystemErrorText(written.error);
         }
     }

@@ -1,8 +1,5 @@
-// The user's codec choices as GStreamer ranks. What the user changed is kept
-// in the registry: plugins marked unregistered in the registrar's book, and
-// filter instances whose FilterData merit differs from the merit the
-// registrar wrote for their element factory. Applied to GStreamer's own
-// registry in this process, they make GStreamer's autoplugging (decodebin,
+// The user's codec choices (merit_choices.h) as GStreamer ranks. Applied to
+// GStreamer's own registry in this process, they make GStreamer's autoplugging (decodebin,
 // uridecodebin, playbin) choose as the user chose: every element factory of
 // an unregistered plugin gets rank NONE, a factory with a changed merit the
 // rank of that merit. Every other factory keeps the rank GStreamer gave it
@@ -12,26 +9,11 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace zimra {
-class Registry;
-}
+#include "platform/media/merit_choices.h"
 
 namespace zimra::media {
-
-struct MeritChoices {
-    std::vector<std::string> unregisteredPlugins;  // plugin names, in book order
-    // (element factory, merit) for each factory whose registered merit the
-    // user changed, in factory name order. Where several instances of one
-    // factory were changed, its DirectShow filter instance counts first,
-    // then its Video for Windows and ACM entries in key order.
-    std::vector<std::pair<std::string, uint32_t>> changedMerits;
-};
-
-// Reads the choices from the registry alone (no GStreamer needed).
-MeritChoices ReadMeritChoices(Registry& registry);
 
 struct RankChoice {
     std::string factory;

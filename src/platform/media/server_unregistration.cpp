@@ -1,4 +1,4 @@
-#include "platform/media/server_registration.h"
+#include "platform/media/server_unregistration.h"
 
 #include <sys/stat.h>
 
@@ -26,11 +26,6 @@ std::string Canonical(const std::string& path) {
     std::error_code ec;
     std::filesystem::path c = std::filesystem::canonical(path, ec);
     return ec ? path : c.string();
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SameFile(const std::string& registered, const std::string& canonical) {
@@ -95,15 +90,20 @@ bool RemoveServedEntries(Registry& registry, const std::string& file) {
     return ok;
 }
 
-bool IsProgram(const std::string& file, const RegistrarOptions& options) {
+bool IsProgram(const std::string& file, const ServerCallOptions& options) {
     return !options.programFile.empty() && Canonical(options.programFile) == file;
 }
 
 }  // namespace
 
-ServerResult UnregisterServerFile(Registry& registry, const std::string& file, const RegistrarOptions& options) {
+bool IsServerFile(const std::string& file) {
+    struct stat st {};
+    return !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ServerResult UnregisterServerFile(Registry& registry, const std::string& file, const ServerCallOptions& options) {
     ServerResult result;
-    if (!IsRegularFile(file)) {
+    if (!IsServerFile(file)) {
         result.status = ServerStatus::NoModule;
         return result;
     }
@@ -133,23 +133,6 @@ ServerResult UnregisterServerFile(Registry& registry, const std::string& file, c
     if (!removed || !written.ok()) {
         result.status = ServerStatus::CallFailed;
         result.error = written.ok() ? "a registration could not be removed" : SystemErrorText(written.error);
-    }
-    return result;
-}
-
-ServerResult RegisterServerFile(Registry& registry, const std::string& file, const RegistrarOptions& options) {
-    ServerResult result;
-    if (!IsRegularFile(file)) {
-        result.status = ServerStatus::NoModule;
-        return result;
-    }
-    bool known = false;
-    RegistrationResult registered = RegisterServerAnew(registry, Canonical(file), options, known);
-    if (!registered.ok) {
-        result.status = ServerStatus::CallFailed;
-        result.error = registered.error;
-    } else if (!known) {
-        result.status = ServerStatus::NoEntryPoint;
     }
     return result;
 }

@@ -1,14 +1,17 @@
 // A server file's own registration calls, as a Windows codec library's
-// DllRegisterServer and DllUnregisterServer: here the file is a GStreamer
+// DllUnregisterServer and DllRegisterServer: here the file is a GStreamer
 // plugin (or the running program, which serves the built-in wrappers), and
-// the calls add or remove every registry entry the file serves. They work
+// the calls remove or add every registry entry the file serves. They work
 // per file, as on Windows per library: un-registering libav's plugin takes
-// all of its decoders away at once. No plugin code is loaded.
+// all of its decoders away at once. No plugin code is loaded. Un-registering
+// needs no GStreamer; registering anew plans the file's registrations with
+// it (RegisterServerFile in registrar.h).
 #pragma once
 
 #include <string>
 
-#include "platform/media/registrar.h"
+#include <chrono>
+#include <filesystem>
 
 namespace zimra {
 class Registry;
@@ -28,15 +31,21 @@ struct [[nodiscard]] ServerResult {
     std::string error;  // why a call failed
 };
 
+// Where the registration lock lives and which file is the program's own.
+struct ServerCallOptions {
+    std::filesystem::path lockFolder;
+    std::string programFile;
+    std::chrono::milliseconds lockWait{20000};
+};
+
 // Removes every entry whose server or driver file is `file`: class keys,
 // filter instances of those classes, Video for Windows and ACM driver entries
 // with their instances, and marks the plugin unregistered in the book (so
 // that no later registration brings it back, and its factories get rank
 // NONE where the user's ranks are applied).
-ServerResult UnregisterServerFile(Registry& registry, const std::string& file, const RegistrarOptions& options);
+ServerResult UnregisterServerFile(Registry& registry, const std::string& file, const ServerCallOptions& options);
 
-// Registers the file anew (RegisterServerAnew): the plugin marked registered
-// again, its entries written with their default merits.
-ServerResult RegisterServerFile(Registry& registry, const std::string& file, const RegistrarOptions& options);
+// Whether a file is there to be loaded: an existing regular file.
+bool IsServerFile(const std::string& file);
 
 }  // namespace zimra::media
