@@ -179,6 +179,12 @@ void CTableDialog::RunCommand(int command) {
     spec_.commandHandler(command, rows.front());
 }
 
+void CTableDialog::ReplaceTable(TableSpec spec) {
+    spec_ = std::move(spec);
+    setWindowTitle(Text(spec_.title));
+    Sort(sortColumn_, descending_);
+}
+
 int CTableDialog::HighlightedPosition() const {
     for (size_t i = 0; i < order_.size(); ++i)
         if (order_[i] == spec_.highlightedRow) return static_cast<int>(i);

@@ -42,6 +42,9 @@ public:
     void CopyAllRows();
     // A command of the dialog or of its owner, for the first selected row.
     void RunCommand(int command);
+    // New contents after the owner changed them (the same columns): the sort
+    // stays, the selection of the same rows too.
+    void ReplaceTable(TableSpec spec);
     QFrame* Swatch(int place) const { return swatches_[static_cast<size_t>(place)]; }
     QLabel* KeyLabel(int place) const { return keyLabels_[static_cast<size_t>(place)]; }
 
