@@ -54,11 +54,12 @@ CSetMeritDialog::CSetMeritDialog(uint32_t current, QWidget* owner) : QDialog(own
     marker_ = new QLabel(QString::fromUtf8("\xE2\x97\x80 current"), scale_);  // ◀
     marker_->setProperty("zimraControlId", kMarkerId);
     marker_->adjustSize();
-    topMarker_ = new QLabel(QString::fromUtf8("\xE2\x96\xB2 current is above"), scale_);  // ▲
+    topMarker_ = new QLabel(QString::fromUtf8("\xE2\x96\xB2 current: above 0x1000000"), scale_);  // ▲
     topMarker_->setProperty("zimraControlId", kTopMarkerId);
     topMarker_->adjustSize();
     scale_->setMinimumWidth(widest + std::max(marker_->width(), topMarker_->width()) + fm.averageCharWidth() * 2);
     root->addWidget(scale_, 1);
+    root->addSpacing(fm.averageCharWidth() * 4);
 
     auto* side = new QVBoxLayout;
     auto* form = new QFormLayout;
