@@ -116,14 +116,10 @@ protected:
         Registry none(empty.path() / "zimra", messages);
         (void)media::ApplyUserRanks(none);
     }
-    // zimra-cli with this test's configuration, a GStreamer registry file of
-    // its own, and extra environment settings ("NAME=value").
+    // zimra-cli with this test's configuration and extra environment
+    // settings ("NAME=value").
     CommandResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
-        std::string line = "env XDG_CONFIG_HOME=" + ShellQuote(config.path().string());
-        for (const std::string& e : env) line += " " + ShellQuote(e);
-        line += " " + ShellQuote(test::CliPath());
-        for (const std::string& a : args) line += " " + ShellQuote(a);
-        return test::RunCommand(line + " </dev/null");
+        return test::RunCliIn(config.path(), args, env);
     }
     Json List() {
         CommandResult r = Run({"--codecs", "--json"});
@@ -316,6 +312,12 @@ TEST_F(CodecManagementCli, AnAcmRecordIsNamedByItsIndexAndCautionedAbout) {
     media::MeritChoices choices = media::ReadMeritChoices(registry);
     using P = std::pair<std::string, uint32_t>;
     EXPECT_EQ(choices.changedMerits, (std::vector<P>{{"mpg123audiodec", 0x600000}}));
+    // The list shows it on that record, and the other drivers' records of
+    // the tag keep their own.
+    for (const Json& r : List().array) {
+        if (r["kind"].Str() != "ACM" || r["format"].Str() != "MP3") continue;
+        EXPECT_EQ(r["merit"].Str(), r["id"].Str() == "msacm.mpg123audiodec" ? "0x00600000" : "0x00400000") << r["id"].Str();
+    }
     // Setting what it has changes nothing.
     CommandResult same = Run({"--set-merit", Clsid("avdec_mp3"), (*WithId(list, Clsid("avdec_mp3")))["merit"].Str()});
     EXPECT_EQ(same.status, 0);

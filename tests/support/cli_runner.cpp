@@ -18,6 +18,15 @@ Json JsonOutput(const CommandResult& result) {
     return j.value_or(Json{});
 }
 
+CommandResult RunCliIn(const std::filesystem::path& config, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
+    std::string line = "env XDG_CONFIG_HOME=" + ShellQuote(config.string());
+    for (const std::string& e : env) line += " " + ShellQuote(e);
+    line += " " + ShellQuote(CliPath());
+    for (const std::string& a : args) line += " " + ShellQuote(a);
+    return RunCommand(line + " </dev/null");
+}
+
 std::string CliRunner::Line(const std::vector<std::string>& args) const {
     std::string line = "XDG_CONFIG_HOME=" + ShellQuote(config_.path().string()) + " " + ShellQuote(CliPath());
     for (const std::string& a : args) line += " " + ShellQuote(a);

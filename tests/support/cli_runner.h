@@ -2,6 +2,7 @@
 // ctest) with its settings in a temporary folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ std::string CliPath();
 // The program's standard output read as JSON; a test failure (and null) when
 // it is not valid JSON.
 Json JsonOutput(const CommandResult& result);
+
+// Runs zimra-cli with its settings in `config`, extra environment settings
+// ("NAME=value") and the arguments, with nothing on standard input.
+CommandResult RunCliIn(const std::filesystem::path& config, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
 
 class CliRunner {
 public:

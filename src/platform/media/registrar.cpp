@@ -553,11 +553,7 @@ ServerResult RegisterServerFile(Registry& registry, const std::string& file, con
         return result;
     }
     RegistrationLock lock;
-    if (!lock.Acquire(options.lockFolder, options.lockWait)) {
-        result.status = ServerStatus::CallFailed;
-        result.error = "the codec registration of another program did not end in time";
-        return result;
-    }
+    if (!LockForServerCall(lock, options, result)) return result;
     FrameworkStart start = StartMediaFramework();
     if (!start.ok) {
         result.status = ServerStatus::CallFailed;

@@ -101,6 +101,13 @@ bool IsServerFile(const std::string& file) {
     return !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool LockForServerCall(RegistrationLock& lock, const ServerCallOptions& options, ServerResult& result) {
+    if (lock.Acquire(options.lockFolder, options.lockWait)) return true;
+    result.status = ServerStatus::CallFailed;
+    result.error = "the codec registration of another program did not end in time";
+    return false;
+}
+
 ServerResult UnregisterServerFile(Registry& registry, const std::string& file, const ServerCallOptions& options) {
     ServerResult result;
     if (!IsServerFile(file)) {
@@ -115,11 +122,7 @@ ServerResult UnregisterServerFile(Registry& registry, const std::string& file, c
         return result;
     }
     RegistrationLock lock;
-    if (!lock.Acquire(options.lockFolder, options.lockWait)) {
-        result.status = ServerStatus::CallFailed;
-        result.error = "the codec registration of another program did not end in time";
-        return result;
-    }
+    if (!LockForServerCall(lock, options, result)) return result;
     RegistryBatch batch(registry);
     bool removed = false;
     {

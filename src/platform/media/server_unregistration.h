@@ -38,6 +38,11 @@ struct ServerCallOptions {
     std::chrono::milliseconds lockWait{20000};
 };
 
+class RegistrationLock;
+// Takes the registration lock for a server call; false, with the result
+// set, when another program holds it past the wait.
+bool LockForServerCall(RegistrationLock& lock, const ServerCallOptions& options, ServerResult& result);
+
 // Removes every entry whose server or driver file is `file`: class keys,
 // filter instances of those classes, Video for Windows and ACM driver entries
 // with their instances, and marks the plugin unregistered in the book (so

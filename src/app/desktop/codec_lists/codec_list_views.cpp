@@ -66,6 +66,13 @@ ManagementContext CodecListViews::Context(QWidget* owner) {
     return {services_.registry, services_.messages, *services_.prompts, services_.server, services_.steps};
 }
 
+void CodecListViews::FilterSearchEntries(QMenu& menu, const MediaTypeEntry& entry, QWidget* owner) {
+    Entry(menu, "List All Filters &Accepting This Format", kCmdListAccepting, true,
+          [=, this] { ShowFiltersForType(owner, entry, false); });
+    Entry(menu, "List All Filters &Producing This Format", kCmdListProducing, true,
+          [=, this] { ShowFiltersForType(owner, entry, true); });
+}
+
 void CodecListViews::ShowTable(CTableDialog& dialog) {
     ++openLists_;
     if (run) run(dialog);
@@ -180,10 +187,7 @@ void CodecListViews::ShowMediaTypes(QWidget* owner, int record) {
     spec.menuBuilder = [&, record, remove](int row, QMenu& menu) {
         if (row < 0 || row >= static_cast<int>(list.entries.size())) return false;
         const bool removable = services_.settings.ExpertMode != 0 && CanRemoveMediaTypes(records_[static_cast<size_t>(record)]);
-        Entry(menu, "List All Filters &Accepting This Format", kCmdListAccepting, true,
-              [&, row] { ShowFiltersForType(open, list.entries[static_cast<size_t>(row)], false); });
-        Entry(menu, "List All Filters &Producing This Format", kCmdListProducing, true,
-              [&, row] { ShowFiltersForType(open, list.entries[static_cast<size_t>(row)], true); });
+        FilterSearchEntries(menu, list.entries[static_cast<size_t>(row)], open);
         Entry(menu, "&Remove Mediatype  For This Filter...", kCmdRemoveMediaType, removable, [remove, row] { remove(row); });
         Entry(menu, "&New Mediatype (not implemented yet)", kCmdNewMediaType, false);
         Entry(menu, "Copy &Line to Clipboard as Text\tCtrl+C", kTableCopyLine, true);
@@ -204,10 +208,7 @@ void CodecListViews::ShowAllMediaTypes(QWidget* owner, const MediaTypePair& high
     TableSpec spec = table.Spec();
     spec.menuBuilder = [&](int row, QMenu& menu) {
         if (row < 0 || row >= static_cast<int>(list.entries.size())) return false;
-        Entry(menu, "List All Filters &Accepting This Format", kCmdListAccepting, true,
-              [&, row] { ShowFiltersForType(open, list.entries[static_cast<size_t>(row)], false); });
-        Entry(menu, "List All Filters &Producing This Format", kCmdListProducing, true,
-              [&, row] { ShowFiltersForType(open, list.entries[static_cast<size_t>(row)], true); });
+        FilterSearchEntries(menu, list.entries[static_cast<size_t>(row)], open);
         Entry(menu, "Copy &Line to Clipboard as Text\tCtrl+C", kTableCopyLine, true);
         Entry(menu, "Copy &Table to Clipboard as Text", kTableCopyAll, true);
         return true;

@@ -76,6 +76,8 @@ private:
     bool FilterListMenu(int record, QMenu& menu, QWidget* owner);
     void FilterListCommand(CTableDialog& dialog, OwnedTable& table, int command, int record, QWidget* owner);
     void ShowTable(CTableDialog& dialog);
+    // The entries that list the filters accepting or producing a type.
+    void FilterSearchEntries(QMenu& menu, const MediaTypeEntry& entry, QWidget* owner);
 
     CodecListServices services_;
     std::shared_ptr<const CCodecInventory> inventory_;
