@@ -63,13 +63,20 @@ ManagementOutcome SetFilterDataMerit(ManagementContext& ctx, CodecRecord& record
     if (*chosen == current) return ManagementOutcome::Unchanged;
 
     // Each instance keeps its own pins; only its merit changes.
+    RegResult written;
     {
         RegistryBatch batch(ctx.registry);
         for (RecordInstance& instance : instances) {
             instance.filter.merit = *chosen;
             (void)WriteInstanceFilterData(ctx.registry, instance);
         }
-        (void)batch.Finish();
+        written = batch.Finish();
+    }
+    if (!written.ok()) {
+        // Not in the file: the change is not made, whatever this object shows.
+        ctx.messages.Show(kSetMeritCaption, std::string(kMeritChangeFailed) + SystemErrorText(written.error),
+                          MessageIcon::Warning);
+        return ManagementOutcome::Failed;
     }
     // Every instance is read back: a change shows as made only when all took it.
     std::string failed;

@@ -267,6 +267,24 @@ TEST_F(Management, OkOnTheMeritShownWritesNothing) {
     EXPECT_EQ(rankSteps, 0);
 }
 
+TEST_F(Management, AMeritThatCannotBeWrittenIsNoSuccess) {
+    // A registry without a file: what is set shows, but no write succeeds.
+    Registry unwritable("", messages);
+    const RegFilter2 f = Filter(0x400000, {Pin(false, {Fcc("XVID")})});
+    const std::string key = InstancesKey(kCategoryDirectShowFilters) + "\\one";
+    (void)unwritable.SetValue(HKCR, key, kFriendlyName, RegValue::Sz("Decoder"));
+    (void)unwritable.SetValue(HKCR, key, kClsidValue, RegValue::Sz(kFilterClsid));
+    (void)unwritable.SetValue(HKCR, key, kFilterDataValue, RegValue::Binary(CreateFilterData(f).bytes));
+    messages.shown.clear();
+    CodecRecord r = DirectShowRecord("Decoder", kFilterClsid, f);
+    prompts.merit = 0x600000;
+    ManagementContext ctx{unwritable, messages, prompts, options, {}};
+    EXPECT_EQ(SetMerit(ctx, r), ManagementOutcome::Failed);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_TRUE(messages.shown.back().text.starts_with("Failed to change merit.\r\n")) << messages.shown.back().text;
+    EXPECT_EQ(r.dwMerit, 0x400000u);
+}
+
 TEST_F(Management, AMeritWithoutARegistrationToChangeIsRefused) {
     // An instance whose FilterData does not parse, and a record of no instance.
     Set(HKCR, InstancesKey(kCategoryDirectShowFilters) + "\\bad", kFriendlyName, RegValue::Sz("Broken"));
