@@ -230,6 +230,7 @@ bool RemoveMediaType(ManagementContext& ctx, CodecRecord& record, int pin, int t
             written = WriteInstanceFilterData(ctx.registry, *instance) && written;
         written = batch.Finish().ok() && written;
     }
+    if (!written) return false;
     // The record shows its registration as it is now.
     std::vector<RecordInstance> now = RecordInstances(ctx.registry, record);
     if (!now.empty()) {
@@ -239,7 +240,7 @@ bool RemoveMediaType(ManagementContext& ctx, CodecRecord& record, int pin, int t
         record.dwMerit = dwMerit;
         record.szMerit = merit;
     }
-    return written;
+    return true;
 }
 
 media::HResult RegisterDummyFilter(ManagementContext& ctx, bool registerIt) {

@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
             if (!crash.szCrashCodec.empty()) std::cerr << " (" << crash.szCrashCodec << ")";
             std::cerr << "\n";
         }
+        // Where the registration started GStreamer here, it follows the
+        // user's choices from now on, as wherever GStreamer plugs pipelines.
+        if (media::MediaFrameworkStarted()) (void)media::ApplyUserRanks(registry);
         std::shared_ptr<const CCodecInventory> inventory = loader.Inventory();
         if (!ready || !inventory || !inventory->bLoaded.load()) {
             std::cerr << "zimra-cli: the codec inventory could not be loaded\n";
