@@ -108,10 +108,7 @@ void CodecListViews::FilterListCommand(CTableDialog& dialog, OwnedTable& table, 
             const int highlighted = table.spec.highlightedRow;
             table = FilterListTable(records_, count_, 0);
             table.spec.highlightedRow = highlighted;
-            TableSpec spec = table.Spec();
-            spec.menuBuilder = dialog.Spec().menuBuilder;
-            spec.commandHandler = dialog.Spec().commandHandler;
-            dialog.ReplaceTable(std::move(spec));
+            dialog.ReplaceRows(table.Spec());
         }
         break;
     case kCmdReRegisterFilter:
@@ -179,9 +176,7 @@ void CodecListViews::ShowMediaTypes(QWidget* owner, int record) {
         list = FilterMediaTypes(r);
         PrepareMediaTypeRows(list.entries, services_.codecs);
         table = MediaTypeTable(list.entries, &r, {});
-        TableSpec spec = table.Spec();
-        spec.menuBuilder = open->Spec().menuBuilder;
-        open->ReplaceTable(std::move(spec));
+        open->ReplaceRows(table.Spec());
     };
     TableSpec spec = table.Spec();
     spec.menuBuilder = [&, record, remove](int row, QMenu& menu) {

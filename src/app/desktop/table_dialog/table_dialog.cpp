@@ -179,8 +179,11 @@ void CTableDialog::RunCommand(int command) {
     spec_.commandHandler(command, rows.front());
 }
 
-void CTableDialog::ReplaceTable(TableSpec spec) {
-    spec_ = std::move(spec);
+void CTableDialog::ReplaceRows(const TableSpec& spec) {
+    spec_.title = spec.title;
+    spec_.rows = spec.rows;
+    spec_.rowColours = spec.rowColours;
+    spec_.highlightedRow = spec.highlightedRow;
     setWindowTitle(Text(spec_.title));
     Sort(sortColumn_, descending_);
 }
