@@ -263,7 +263,7 @@ void CMainWindow::RunCommand(int command) {
         if (d.services.inventory) d.services.inventory->Reload();
         break;
     case kCmdSettings:
-        if (d.services.options) d.services.options->ShowSettings(this);
+        if (d.services.options && d.services.options->ShowSettings(this)) AfterSettingsOk();
         break;
     case kCmdExport:
         if (d.services.options) d.services.options->ShowExportSetup(this);
@@ -278,6 +278,13 @@ void CMainWindow::RunCommand(int command) {
     default: break;
     }
     UpdateCommands();
+}
+
+void CMainWindow::AfterSettingsOk() {
+    Impl& d = *d_;
+    if (d.driver.State().bFileOpened && d.services.render) d.services.render->RestartTests();
+    InventoryService* inv = d.services.inventory;
+    if (inv && d.settings.UseCodecInfo && inv->CurrentPhase() == InventoryService::Phase::NotLoaded) inv->StartLoad();
 }
 
 bool CMainWindow::CommandIsEnabled(int command) const {
