@@ -57,6 +57,15 @@ QPushButton* BrowseButton(int id, QWidget* parent) {
     return b;
 }
 
+// A path field with its "..." button, in line with the choices' texts.
+QHBoxLayout* PathRow(QLineEdit* field, QPushButton* browse) {
+    auto* row = new QHBoxLayout;
+    row->addSpacing(20);
+    row->addWidget(field, 1);
+    row->addWidget(browse);
+    return row;
+}
+
 QButtonGroup* Choices(std::span<const ChoiceButton> buttons, QWidget* parent, QVBoxLayout* into) {
     auto* group = new QButtonGroup(parent);
     for (const ChoiceButton& c : buttons) {
@@ -114,13 +123,9 @@ void CExportSetupDialog::BuildControls() {
     auto* format = new QGroupBox(QtText(kFormatGroupTitle), this);
     auto* f = new QVBoxLayout(format);
     formats_ = Choices(FormatButtons(), format, f);
-    auto* formatRow = new QHBoxLayout;
     formatFile_ = PathField(kFormatFileField, format);
     formatBrowse_ = BrowseButton(kFormatFileBrowse, format);
-    formatRow->addSpacing(20);
-    formatRow->addWidget(formatFile_, 1);
-    formatRow->addWidget(formatBrowse_);
-    f->addLayout(formatRow);
+    f->addLayout(PathRow(formatFile_, formatBrowse_));
     outer->addWidget(format);
 
     auto* files = new QGroupBox(QtText(kOutputGroupTitle), this);
@@ -132,13 +137,9 @@ void CExportSetupDialog::BuildControls() {
     overwriteRow->addStretch(1);
     overwriteRow->addWidget(Link(kModesLink, files));
     o->addLayout(overwriteRow);
-    auto* outputRow = new QHBoxLayout;
     output_ = PathField(kOutputField, files);
     outputBrowse_ = BrowseButton(kOutputBrowse, files);
-    outputRow->addSpacing(20);
-    outputRow->addWidget(output_, 1);
-    outputRow->addWidget(outputBrowse_);
-    o->addLayout(outputRow);
+    o->addLayout(PathRow(output_, outputBrowse_));
     outer->addWidget(files);
 
     // The field designations a format file may use, beside OK and Cancel.
@@ -147,11 +148,7 @@ void CExportSetupDialog::BuildControls() {
     bottom->addWidget(new QLabel(QtText(kFieldDesignationsLabel) + QStringLiteral(":"), this));
     for (int id : {kFileFieldsLink, kVideoFieldsLink, kAudioFieldsLink}) bottom->addWidget(Link(id, this));
     bottom->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
-    SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancel(this);
     bottom->addWidget(buttons);
     outer->addLayout(bottom);
 

@@ -124,11 +124,7 @@ void CSettingsDialog::BuildControls() {
     row->addWidget(registry);
     outer->addLayout(row);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
-    SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancel(this);
     outer->addWidget(buttons);
 
     connect(static_cast<QPushButton*>(Control(kForceUpdateButton)), &QPushButton::clicked, this,
