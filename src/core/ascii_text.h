@@ -26,6 +26,18 @@ constexpr bool StartsWithIgnoreCase(std::string_view text, std::string_view pref
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+// A text with its ASCII letters in lower or upper case.
+inline std::string AsciiLowerText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+inline std::string AsciiUpperText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiUpper(c);
+    return out;
+}
+
 // A text as a NUL-terminated reader sees it: up to its first NUL.
 constexpr std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 

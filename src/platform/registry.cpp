@@ -111,12 +111,30 @@ auto Registry::Locked(Operation operation) const {
 }
 
 Registry::Registry(std::filesystem::path folder, MessageSink& messages)
-    : folder_(std::move(folder)),
-      file_(folder_.empty() ? std::filesystem::path() : folder_ / std::string(kRegistryFileName)),
-      lockFile_(folder_.empty() ? std::filesystem::path()
-                                : folder_ / (std::string(kRegistryFileName) + std::string(kLockSuffix))),
-      messages_(messages) {
-    Locked([&] { Refresh(); });
+    : folder_(std::move(folder)), messages_(messages) {
+    const std::pair<RegStoredRoot, std::string_view> files[] = {
+        {RegStoredRoot::CurrentUser, kRegistryFileName},
+        {RegStoredRoot::LocalMachine, kMachineRegistryFileName},
+    };
+    for (const auto& [root, name] : files) {
+        Hive& hive = HiveOf(root);
+        hive.root = root;
+        if (!folder_.empty()) {
+            hive.file = folder_ / std::string(name);
+            hive.lockFile = folder_ / (std::string(name) + std::string(kLockSuffix));
+        }
+    }
+    Locked([&] { Refresh(HiveOf(RegStoredRoot::CurrentUser)); });
+}
+
+bool Registry::HiveLoaded(RegStoredRoot root) const {
+    return Locked([&] { return HiveOf(root).used; });
+}
+
+Registry::Hive& Registry::Current(const RegKeyPath& key) {
+    Hive& hive = HiveOf(key.root);
+    Refresh(hive);
+    return hive;
 }
 
 // What tells one state of the file from another.
@@ -133,27 +151,27 @@ Registry::FileStamp Registry::StampOf(const struct stat& st) {
     return s;
 }
 
-Registry::FileStamp Registry::StampOfFile() const {
+Registry::FileStamp Registry::StampOfFile(const Hive& hive) {
     FileStamp s;
     struct stat st {};
-    if (file_.empty()) {
+    if (hive.file.empty()) {
         s.statError = ENOENT;
         return s;
     }
-    if (::stat(file_.c_str(), &st) != 0) {
+    if (::stat(hive.file.c_str(), &st) != 0) {
         s.statError = errno;
         return s;
     }
     return StampOf(st);
 }
 
-Registry::LoadState Registry::Load(RegTree& tree, FileStamp& stamp, int& error, std::string& why) {
+Registry::LoadState Registry::Load(const Hive& hive, RegTree& tree, FileStamp& stamp, int& error, std::string& why) {
     stamp = FileStamp{};
-    if (file_.empty()) {
+    if (hive.file.empty()) {
         stamp.statError = ENOENT;
         return LoadState::Loaded;
     }
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(hive.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         if (error == ENOENT || error == ENOTDIR) {
@@ -206,12 +224,12 @@ Registry::LoadState Registry::Load(RegTree& tree, FileStamp& stamp, int& error, 
     return LoadState::Corrupt;
 }
 
-bool Registry::MoveAside(const std::string& why, const FileStamp& corrupt, int& error) {
-    std::string base = file_.string() + std::string(kCorruptSuffix) + LocalTimeStamp();
+bool Registry::MoveAside(Hive& hive, const std::string& why, const FileStamp& corrupt, int& error) {
+    std::string base = hive.file.string() + std::string(kCorruptSuffix) + LocalTimeStamp();
     error = EEXIST;
     for (int i = 1; i <= kMaxAsideNames && error == EEXIST; ++i) {
         std::filesystem::path aside = i == 1 ? base : base + "-" + std::to_string(i);
-        error = RenameNoReplace(file_, aside);
+        error = RenameNoReplace(hive.file, aside);
         if (error == 0) {
             SyncFolder(folder_);
             warnings_.push_back(
@@ -220,67 +238,72 @@ bool Registry::MoveAside(const std::string& why, const FileStamp& corrupt, int& 
             return true;
         }
     }
-    WarnNotMoved(why, corrupt, error);
+    WarnNotMoved(hive, why, corrupt, error);
     return false;
 }
 
-void Registry::WarnNotMoved(const std::string& why, const FileStamp& corrupt, int error) {
+void Registry::WarnNotMoved(Hive& hive, const std::string& why, const FileStamp& corrupt, int error) {
     // Once per version of the file, not at every operation.
-    if (warnedStamp_ == corrupt) return;
-    warnedStamp_ = corrupt;
+    if (hive.warnedStamp == corrupt) return;
+    hive.warnedStamp = corrupt;
     warnings_.push_back(
-                "The registry file \"" + file_.string() + "\" could not be read (" + why +
+                "The registry file \"" + hive.file.string() + "\" could not be read (" + why +
                     ") and could not be moved aside: " + SystemErrorText(error) +
                     ". The registry starts empty and the file is left unchanged.");
 }
 
-bool Registry::ReadLocked(RegTree& tree, FileStamp& stamp, int& error) {
+bool Registry::ReadLocked(Hive& hive, RegTree& tree, FileStamp& stamp, int& error) {
     std::string why;
-    switch (Load(tree, stamp, error, why)) {
+    switch (Load(hive, tree, stamp, error, why)) {
         case LoadState::Loaded: return true;
         case LoadState::Unreadable: return false;
         case LoadState::Corrupt: break;
     }
     tree = RegTree();
     FileStamp corrupt = stamp;
-    if (!MoveAside(why, corrupt, error)) return false;
+    if (!MoveAside(hive, why, corrupt, error)) return false;
     stamp = FileStamp{};
     stamp.statError = ENOENT;
     return true;
 }
 
-void Registry::Replay(RegTree& tree) const {
-    for (const PendingOp& op : pending_) Apply(tree, op);
+void Registry::Replay(const Hive& hive, RegTree& tree) {
+    for (const PendingOp& op : hive.pending) Apply(tree, op);
 }
 
-void Registry::Refresh() {
-    FileStamp now = StampOfFile();
-    if (stampKnown_ && now == stamp_) return;
+void Registry::Refresh(Hive& hive) {
+    hive.used = true;
+    if (viewDepth_ > 0) {
+        if (hive.seenInView && hive.stampKnown) return;
+        hive.seenInView = true;
+    }
+    FileStamp now = StampOfFile(hive);
+    if (hive.stampKnown && now == hive.stamp) return;
     RegTree fresh;
     FileStamp read;
     int error = 0;
     std::string why;
-    LoadState state = Load(fresh, read, error, why);
+    LoadState state = Load(hive, fresh, read, error, why);
     if (state == LoadState::Unreadable) {
         // Keep what was last read; try again at the next operation.
-        stampKnown_ = false;
+        hive.stampKnown = false;
         return;
     }
     if (state == LoadState::Corrupt) {
         // Only a writer may move the file: take the lock and look again.
         FileLock lock;
-        int lockError = lock.Acquire(lockFile_);
+        int lockError = lock.Acquire(hive.lockFile);
         fresh = RegTree();
         if (lockError != 0) {
-            WarnNotMoved(why, read, lockError);
-        } else if (!ReadLocked(fresh, read, error)) {
+            WarnNotMoved(hive, why, read, lockError);
+        } else if (!ReadLocked(hive, fresh, read, error)) {
             fresh = RegTree();
         }
     }
-    Replay(fresh);
-    tree_ = std::move(fresh);
-    stamp_ = read;
-    stampKnown_ = true;
+    Replay(hive, fresh);
+    hive.tree = std::move(fresh);
+    hive.stamp = read;
+    hive.stampKnown = true;
 }
 
 bool Registry::Apply(RegTree& tree, const PendingOp& op) {
@@ -300,19 +323,19 @@ bool Registry::Apply(RegTree& tree, const PendingOp& op) {
     return false;
 }
 
-RegResult Registry::Change(PendingOp op) {
-    Apply(tree_, op);
-    pending_.push_back(std::move(op));
+RegResult Registry::Change(Hive& hive, PendingOp op) {
+    Apply(hive.tree, op);
+    hive.pending.push_back(std::move(op));
     if (batchDepth_ > 0) return {};
-    return CommitLocked();
+    return CommitLocked(hive);
 }
 
 RegResult Registry::OpenKey(RegRoot root, std::string_view path) {
     return Locked([&]() -> RegResult {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key)) return {RegStatus::InvalidName};
-        Refresh();
-        return (key.IsRoot() || tree_.Find(key)) ? RegResult{} : RegResult{RegStatus::NotFound};
+        Hive& hive = Current(key);
+        return (key.IsRoot() || hive.tree.Find(key)) ? RegResult{} : RegResult{RegStatus::NotFound};
     });
 }
 
@@ -320,9 +343,9 @@ RegResult Registry::CreateKey(RegRoot root, std::string_view path) {
     return Locked([&]() -> RegResult {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key)) return {RegStatus::InvalidName};
-        Refresh();
-        if (key.IsRoot() || tree_.Find(key)) return {};
-        return Change({OpKind::CreateKey, std::move(key), {}, {}});
+        Hive& hive = Current(key);
+        if (key.IsRoot() || hive.tree.Find(key)) return {};
+        return Change(hive, {OpKind::CreateKey, std::move(key), {}, {}});
     });
 }
 
@@ -330,8 +353,7 @@ RegKeyList Registry::EnumKeys(RegRoot root, std::string_view path) {
     return Locked([&]() -> RegKeyList {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key)) return {RegStatus::InvalidName, {}};
-        Refresh();
-        const RegKeyNode* node = tree_.Find(key);
+        const RegKeyNode* node = Current(key).tree.Find(key);
         if (!node) return {key.IsRoot() ? RegStatus::Ok : RegStatus::NotFound, {}};
         RegKeyList list;
         for (const RegKeyNode* sub : node->Subkeys()) list.names.push_back(sub->Name());
@@ -343,8 +365,7 @@ RegValueList Registry::EnumValues(RegRoot root, std::string_view path) {
     return Locked([&]() -> RegValueList {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key)) return {RegStatus::InvalidName, {}};
-        Refresh();
-        const RegKeyNode* node = tree_.Find(key);
+        const RegKeyNode* node = Current(key).tree.Find(key);
         if (!node) return {key.IsRoot() ? RegStatus::Ok : RegStatus::NotFound, {}};
         return {RegStatus::Ok, node->Values()};
     });
@@ -354,8 +375,7 @@ RegQueryResult Registry::QueryValue(RegRoot root, std::string_view path, std::st
     return Locked([&]() -> RegQueryResult {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key) || !IsValidValueName(name)) return {RegStatus::InvalidName, {}};
-        Refresh();
-        const RegKeyNode* node = tree_.Find(key);
+        const RegKeyNode* node = Current(key).tree.Find(key);
         const RegValue* value = node ? node->FindValue(name) : nullptr;
         if (!value) return {RegStatus::NotFound, {}};
         return {RegStatus::Ok, *value};
@@ -367,8 +387,8 @@ RegResult Registry::SetValue(RegRoot root, std::string_view path, std::string_vi
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key) || !IsValidValueName(name)) return {RegStatus::InvalidName};
         if (value.data.size() > kMaxValueDataBytes) return {RegStatus::TooLarge};
-        Refresh();
-        return Change({OpKind::SetValue, std::move(key), std::string(name), std::move(value)});
+        Hive& hive = Current(key);
+        return Change(hive, {OpKind::SetValue, std::move(key), std::string(name), std::move(value)});
     });
 }
 
@@ -376,10 +396,10 @@ RegResult Registry::DeleteValue(RegRoot root, std::string_view path, std::string
     return Locked([&]() -> RegResult {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key) || !IsValidValueName(name)) return {RegStatus::InvalidName};
-        Refresh();
-        const RegKeyNode* node = tree_.Find(key);
+        Hive& hive = Current(key);
+        const RegKeyNode* node = hive.tree.Find(key);
         if (!node || !node->FindValue(name)) return {RegStatus::NotFound};
-        return Change({OpKind::DeleteValue, std::move(key), std::string(name), {}});
+        return Change(hive, {OpKind::DeleteValue, std::move(key), std::string(name), {}});
     });
 }
 
@@ -387,11 +407,11 @@ RegResult Registry::DeleteKey(RegRoot root, std::string_view path) {
     return Locked([&]() -> RegResult {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key) || key.IsRoot()) return {RegStatus::InvalidName};
-        Refresh();
-        const RegKeyNode* node = tree_.Find(key);
+        Hive& hive = Current(key);
+        const RegKeyNode* node = hive.tree.Find(key);
         if (!node) return {RegStatus::NotFound};
         if (node->HasSubkeys()) return {RegStatus::HasSubkeys};
-        return Change({OpKind::DeleteKey, std::move(key), {}, {}});
+        return Change(hive, {OpKind::DeleteKey, std::move(key), {}, {}});
     });
 }
 
@@ -399,9 +419,20 @@ RegResult Registry::DeleteTree(RegRoot root, std::string_view path) {
     return Locked([&]() -> RegResult {
         RegKeyPath key;
         if (!ResolveKeyPath(root, path, key) || key.IsRoot()) return {RegStatus::InvalidName};
-        Refresh();
-        if (!tree_.Find(key)) return {RegStatus::NotFound};
-        return Change({OpKind::DeleteTree, std::move(key), {}, {}});
+        Hive& hive = Current(key);
+        if (!hive.tree.Find(key)) return {RegStatus::NotFound};
+        return Change(hive, {OpKind::DeleteTree, std::move(key), {}, {}});
+    });
+}
+
+void Registry::BeginView() {
+    Locked([&] { ++viewDepth_; });
+}
+
+void Registry::EndView() {
+    Locked([&] {
+        if (viewDepth_ > 0 && --viewDepth_ == 0)
+            for (Hive& hive : hives_) hive.seenInView = false;
     });
 }
 
@@ -415,36 +446,38 @@ RegResult Registry::EndBatch() {
     return Locked([&]() -> RegResult {
         if (batchDepth_ > 0) --batchDepth_;
         if (batchDepth_ > 0) return {};
-        return CommitLocked();
+        return CommitAllLocked();
     });
 }
 
 bool Registry::HasPendingChanges() const {
     return Locked([&]() -> bool {
-        return !pending_.empty();
+        for (const Hive& hive : hives_)
+            if (!hive.pending.empty()) return true;
+        return false;
     });
 }
 
-void Registry::RemoveStaleTemporaries() {
+void Registry::RemoveStaleTemporaries(const Hive& hive) {
     // Called with the lock held: no writer is busy, so any temporary file is a dead writer's.
-    std::string prefix = std::string(kRegistryFileName) + std::string(kTemporarySuffix);
+    std::string prefix = hive.file.filename().string() + std::string(kTemporarySuffix);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().starts_with(prefix)) (void)::unlink(it->path().c_str());
     }
 }
 
-RegResult Registry::WriteFile(const RegTree& tree) {
+RegResult Registry::WriteFile(const Hive& hive, const RegTree& tree) {
     std::string text = FormatRegText(tree);
     // Never write a file that would not be read back.
     if (text.size() > kMaxRegistryFileBytes) return {RegStatus::IoError, EFBIG};
-    std::string temporary = file_.string() + std::string(kTemporarySuffix) + "XXXXXX";
+    std::string temporary = hive.file.string() + std::string(kTemporarySuffix) + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return {RegStatus::IoError, errno};
     int error = WriteAll(fd, text);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), file_.c_str()) != 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), hive.file.c_str()) != 0) error = errno;
     if (error != 0) {
         (void)::unlink(temporary.c_str());
         return {RegStatus::IoError, error};
@@ -455,34 +488,43 @@ RegResult Registry::WriteFile(const RegTree& tree) {
 
 RegResult Registry::Commit() {
     return Locked([&]() -> RegResult {
-        return CommitLocked();
+        return CommitAllLocked();
     });
 }
 
-RegResult Registry::CommitLocked() {
-    if (pending_.empty()) return {};
+RegResult Registry::CommitAllLocked() {
+    RegResult first;
+    for (Hive& hive : hives_) {
+        RegResult r = CommitLocked(hive);
+        if (first.ok() && !r.ok()) first = r;
+    }
+    return first;
+}
+
+RegResult Registry::CommitLocked(Hive& hive) {
+    if (hive.pending.empty()) return {};
     if (folder_.empty()) return {RegStatus::IoError, ENOENT};
     if (int error = MakeFolders(folder_, 0700); error != 0) return {RegStatus::IoError, error};
     FileLock lock;
-    if (int error = lock.Acquire(lockFile_); error != 0) return {RegStatus::IoError, error};
-    RemoveStaleTemporaries();
+    if (int error = lock.Acquire(hive.lockFile); error != 0) return {RegStatus::IoError, error};
+    RemoveStaleTemporaries(hive);
 
     RegTree fresh;
     FileStamp read;
     int error = 0;
-    if (!ReadLocked(fresh, read, error)) return {RegStatus::IoError, error};
-    Replay(fresh);
-    RegResult written = WriteFile(fresh);
-    tree_ = std::move(fresh);
+    if (!ReadLocked(hive, fresh, read, error)) return {RegStatus::IoError, error};
+    Replay(hive, fresh);
+    RegResult written = WriteFile(hive, fresh);
+    hive.tree = std::move(fresh);
     if (!written.ok()) {
         // The view is the file as read plus the changes still pending.
-        stamp_ = read;
-        stampKnown_ = true;
+        hive.stamp = read;
+        hive.stampKnown = true;
         return written;
     }
-    pending_.clear();
-    stamp_ = StampOfFile();  // still under the lock: this is the file just written
-    stampKnown_ = true;
+    hive.pending.clear();
+    hive.stamp = StampOfFile(hive);  // still under the lock: this is the file just written
+    hive.stampKnown = true;
     return {};
 }
 

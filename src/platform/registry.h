@@ -1,6 +1,7 @@
 // The registry: a hierarchical store of keys and typed values under the roots
-// HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, kept in one
-// text file in the ".reg" export format (see reg_text.h).
+// HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, kept in text
+// files in the ".reg" export format (see reg_text.h), one file per stored
+// root as Windows keeps one hive per root.
 //
 // Keys are named by paths below a root with backslashes between the names
 // ("Software\Zimra Labs\zimra"); the empty path is the root itself. Key and
@@ -8,23 +9,35 @@
 // written. Subkeys enumerate in case-folded name order, values in the order
 // they were first set. HKEY_CLASSES_ROOT shows HKEY_LOCAL_MACHINE\Software\Classes.
 //
-// The file and the processes that share it:
-// - The file is `registry.reg` in the folder given to the constructor; the
-//   folder is created (mode 0700) when a change is first written.
-// - A writer takes an exclusive flock on `registry.reg.lock` beside it, then
-//   re-reads the file, applies this object's pending changes to what it read,
-//   writes the result to a temporary file in the same folder, fsyncs it,
-//   renames it over the file and fsyncs the folder, then unlocks. So two
-//   processes changing different values at the same time both keep their
-//   changes (the later one replays its change on top of the earlier one's
-//   file), and where both change the same value the later write wins.
-//   Temporary files left by a writer that died are removed under the lock.
+// The hives:
+// - HKEY_CURRENT_USER is `registry.reg` in the folder given to the
+//   constructor; HKEY_LOCAL_MACHINE (with the classes view) is `machine.reg`
+//   beside it. A hive's file is read when its root is first used, so a
+//   program that reads only its settings never reads the machine's codec
+//   registrations. A file holding sections of the other root keeps them as
+//   they are, unseen.
+// - The folder is created (mode 0700) when a change is first written.
+//
+// Each hive's file and the processes that share it:
+// - A writer takes an exclusive flock on the file's name with `.lock` added
+//   beside it, then re-reads the file, applies this object's pending changes
+//   to what it read, writes the result to a temporary file in the same
+//   folder, fsyncs it, renames it over the file and fsyncs the folder, then
+//   unlocks. So two processes changing different values at the same time
+//   both keep their changes (the later one replays its change on top of the
+//   earlier one's file), and where both change the same value the later
+//   write wins. Temporary files left by a writer that died are removed under
+//   the lock.
 // - Readers take no lock: the file is only ever replaced whole by a rename,
 //   so a reader sees the old or the new file, never a half-written one.
 //   Before every operation the object looks whether the file was replaced
 //   (device, inode, size, times) and, if so, reads it again and re-applies
 //   its own changes not yet written. What this object shows is therefore
 //   the file's content plus its own pending changes.
+// - Inside a view (BeginView / EndView, or RegistryView) the object looks
+//   at each hive's file once, at the first operation on it, and then keeps
+//   what it read: many reads in a row cost no look at the file each, and see
+//   one state of it. Its own changes still show and are written as usual.
 // - Every change is written at once, unless a batch is open (BeginBatch /
 //   EndBatch, or RegistryBatch): then the changes of the batch are written
 //   together when the outermost batch ends. A change that could not be
@@ -32,6 +45,7 @@
 //   the next write; changes still pending at destruction are lost.
 // - A file that cannot be parsed is never deleted or overwritten: under the
 //   lock it is renamed beside itself to `registry.reg.corrupt-YYYYMMDD-HHMMSS`
+//   (or `machine.reg.corrupt-...`)
 //   (local time; "-2", "-3"... added if that name exists), a warning naming
 //   the new place goes to the message sink, and the registry goes on empty.
 //   If it cannot be moved, nothing is written to the file for as long as it
@@ -43,6 +57,7 @@
 //   turns. An open batch holds back the changes of every thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +75,7 @@ namespace zimra {
 class MessageSink;
 
 inline constexpr std::string_view kRegistryFileName = "registry.reg";
+inline constexpr std::string_view kMachineRegistryFileName = "machine.reg";
 // A registry file larger than this is not read; it counts as unreadable.
 inline constexpr size_t kMaxRegistryFileBytes = 64 * 1024 * 1024;
 
@@ -105,15 +121,20 @@ std::filesystem::path RegistryFolderFor(const char* xdgConfigHome, const char* h
 
 class Registry {
 public:
-    // Reads `folder`/registry.reg now (a missing file is an empty registry).
-    // The warning about an unreadable file goes to `messages`, which must
-    // outlive this object. An empty `folder` (no home folder known) means no
-    // file: the registry lives in memory and every write gives IoError.
+    // Reads `folder`/registry.reg now (a missing file is an empty hive); the
+    // machine's hive is read when first used. Warnings about an unreadable
+    // file go to `messages`, which must outlive this object. An empty
+    // `folder` (no home folder known) means no files: the registry lives in
+    // memory and every write gives IoError.
     Registry(std::filesystem::path folder, MessageSink& messages);
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    const std::filesystem::path& FilePath() const { return file_; }
+    // The file of the user's hive, and of a root's hive.
+    const std::filesystem::path& FilePath() const { return FilePath(RegStoredRoot::CurrentUser); }
+    const std::filesystem::path& FilePath(RegStoredRoot root) const { return HiveOf(root).file; }
+    // Whether a root's hive has been read (for the user's hive: always).
+    bool HiveLoaded(RegStoredRoot root) const;
 
     // Ok when the key exists.
     RegResult OpenKey(RegRoot root, std::string_view path);
@@ -132,6 +153,10 @@ public:
     RegResult DeleteKey(RegRoot root, std::string_view path);
     // Deletes a key with all its subkeys and values.
     RegResult DeleteTree(RegRoot root, std::string_view path);
+
+    // Views nest; see above.
+    void BeginView();
+    void EndView();
 
     // Batches nest; changes are written when the outermost one ends.
     void BeginBatch();
@@ -158,40 +183,68 @@ private:
     };
     enum class LoadState { Loaded, Unreadable, Corrupt };
 
+    // One stored root's file and what this object holds of it.
+    struct Hive {
+        RegStoredRoot root = RegStoredRoot::CurrentUser;
+        std::filesystem::path file;
+        std::filesystem::path lockFile;
+        RegTree tree;
+        std::vector<PendingOp> pending;
+        FileStamp stamp;
+        bool stampKnown = false;
+        FileStamp warnedStamp;  // the unmovable corrupt file last warned about
+        bool used = false;      // read at least once
+        bool seenInView = false;  // looked at since the open view began
+    };
+
+    Hive& HiveOf(RegStoredRoot root) { return hives_[static_cast<size_t>(root)]; }
+    const Hive& HiveOf(RegStoredRoot root) const { return hives_[static_cast<size_t>(root)]; }
+    // The hive of a key, read again when its file was replaced since.
+    Hive& Current(const RegKeyPath& key);
+
     // Applies one change to a tree; false when it does not apply there.
     static bool Apply(RegTree& tree, const PendingOp& op);
-    void Replay(RegTree& tree) const;
-    RegResult Change(PendingOp op);
+    static void Replay(const Hive& hive, RegTree& tree);
+    RegResult Change(Hive& hive, PendingOp op);
     // Reads the file again when it was replaced since it was last read.
-    void Refresh();
+    void Refresh(Hive& hive);
     static FileStamp StampOf(const struct stat& st);
-    FileStamp StampOfFile() const;
+    static FileStamp StampOfFile(const Hive& hive);
     // Reads the file into `tree`; `stamp` is the version read.
-    LoadState Load(RegTree& tree, FileStamp& stamp, int& error, std::string& why);
+    static LoadState Load(const Hive& hive, RegTree& tree, FileStamp& stamp, int& error, std::string& why);
     // With the lock held: reads the file, moving it aside when it is corrupt.
     // False (with an errno) when it could neither be read nor moved.
-    bool ReadLocked(RegTree& tree, FileStamp& stamp, int& error);
-    bool MoveAside(const std::string& why, const FileStamp& corrupt, int& error);
-    void WarnNotMoved(const std::string& why, const FileStamp& corrupt, int error);
-    void RemoveStaleTemporaries();
-    RegResult WriteFile(const RegTree& tree);
-    RegResult CommitLocked();
+    bool ReadLocked(Hive& hive, RegTree& tree, FileStamp& stamp, int& error);
+    bool MoveAside(Hive& hive, const std::string& why, const FileStamp& corrupt, int& error);
+    void WarnNotMoved(Hive& hive, const std::string& why, const FileStamp& corrupt, int error);
+    void RemoveStaleTemporaries(const Hive& hive);
+    RegResult WriteFile(const Hive& hive, const RegTree& tree);
+    RegResult CommitLocked(Hive& hive);
+    // Writes every hive's pending changes; the first failure is the result.
+    RegResult CommitAllLocked();
     // Runs an operation with the mutex held, then shows the warnings it raised.
     template <typename Operation>
     auto Locked(Operation operation) const;
 
     mutable std::mutex mutex_;  // guards everything below
     std::filesystem::path folder_;
-    std::filesystem::path file_;
-    std::filesystem::path lockFile_;
     MessageSink& messages_;
-    RegTree tree_;
-    std::vector<PendingOp> pending_;
-    FileStamp stamp_;
-    bool stampKnown_ = false;
-    FileStamp warnedStamp_;  // the unmovable corrupt file last warned about
+    std::array<Hive, 2> hives_;  // by RegStoredRoot
     mutable std::vector<std::string> warnings_;  // raised under the mutex, shown after it
     int batchDepth_ = 0;
+    int viewDepth_ = 0;
+};
+
+// Holds a view open for its lifetime.
+class RegistryView {
+public:
+    explicit RegistryView(Registry& registry) : registry_(registry) { registry_.BeginView(); }
+    ~RegistryView() { registry_.EndView(); }
+    RegistryView(const RegistryView&) = delete;
+    RegistryView& operator=(const RegistryView&) = delete;
+
+private:
+    Registry& registry_;
 };
 
 // Holds a batch open for its lifetime; Finish() ends it and gives the result

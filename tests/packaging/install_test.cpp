@@ -48,6 +48,7 @@ CommandResult InstallTree::installed_;
 TEST_F(InstallTree, HoldsEveryFileWhereItBelongs) {
     std::set<std::string> expected = {
         "bin/zimra-cli",
+        "bin/zimra-cli-codecs",
         "share/zimra/Zimra25.dat",
         "share/applications/zimra.desktop",
         "share/icons/hicolor/scalable/apps/zimra.svg",
@@ -62,7 +63,7 @@ TEST_F(InstallTree, HoldsEveryFileWhereItBelongs) {
     for (const auto& e : fs::recursive_directory_iterator(Prefix()))
         if (!e.is_directory()) files.insert(fs::relative(e.path(), Prefix()).string());
     EXPECT_EQ(files, expected);
-    for (const char* program : {"bin/zimra-cli", "bin/zimra"}) {
+    for (const char* program : {"bin/zimra-cli", "bin/zimra-cli-codecs", "bin/zimra"}) {
         if (!files.count(program)) continue;
         EXPECT_NE(fs::status(Prefix() / program).permissions() & fs::perms::others_exec, fs::perms::none) << program;
     }
@@ -82,6 +83,16 @@ TEST_F(InstallTree, TheInstalledProgramFindsItsDataFile) {
                                  ShellQuote((Prefix() / "bin/zimra-cli").string()) + " --json " + ShellQuote(file));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("44100"), std::string::npos) << r.out;
+}
+
+TEST_F(InstallTree, TheInstalledConsoleListsTheCodecs) {
+    // zimra-cli hands --codecs to the program installed beside it.
+    TempDir work;
+    CommandResult r = RunCommand("cd " + ShellQuote(work.path().string()) + " && XDG_CONFIG_HOME=" +
+                                 ShellQuote(work.path().string()) + " " +
+                                 ShellQuote((Prefix() / "bin/zimra-cli").string()) + " --codecs --json");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"kind\""), std::string::npos) << r.out.substr(0, 400);
 }
 
 TEST_F(InstallTree, TheManualPageRendersWithoutWarningsAndNamesEveryOption) {

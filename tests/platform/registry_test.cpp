@@ -254,6 +254,86 @@ TEST_F(RegistryFile, ClassesRootIsTheClassesKeyOfTheMachine) {
     EXPECT_EQ(back.OpenKey(HKCR, "CLSID").status, RegStatus::NotFound);
 }
 
+TEST_F(RegistryFile, EachRootKeepsAHiveFileOfItsOwn) {
+    {
+        Registry reg(folder, messages);
+        RegistryBatch batch(reg);
+        ASSERT_TRUE(reg.SetValue(HKCU, "Software\\Zimra Labs", "user", RegValue::Dword(1)).ok());
+        ASSERT_TRUE(reg.SetValue(HKLM, "SOFTWARE\\Zimra Labs", "machine", RegValue::Dword(2)).ok());
+        ASSERT_TRUE(reg.SetValue(HKCR, "CLSID\\{1}", "", RegValue::Sz("class")).ok());
+        // One batch writes both hives when it ends.
+        ASSERT_TRUE(batch.Finish().ok());
+    }
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"machine.reg", "machine.reg.lock", "registry.reg",
+                                                               "registry.reg.lock"}));
+    std::string user = FileText(folder / "registry.reg");
+    std::string machine = FileText(folder / "machine.reg");
+    EXPECT_NE(user.find("[HKEY_CURRENT_USER\\Software\\Zimra Labs]"), std::string::npos) << user;
+    EXPECT_EQ(user.find("HKEY_LOCAL_MACHINE"), std::string::npos) << user;
+    EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zimra Labs]"), std::string::npos) << machine;
+    EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{1}]"), std::string::npos) << machine;
+    EXPECT_EQ(machine.find("HKEY_CURRENT_USER"), std::string::npos) << machine;
+
+    Registry back(folder, messages);
+    EXPECT_EQ(back.QueryValue(HKCU, "Software\\Zimra Labs", "user").value, RegValue::Dword(1));
+    EXPECT_EQ(back.QueryValue(HKLM, "Software\\Zimra Labs", "machine").value, RegValue::Dword(2));
+    EXPECT_EQ(back.QueryValue(HKLM, "Software\\Classes\\CLSID\\{1}", "").value, RegValue::Sz("class"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(RegistryFile, TheMachineHiveIsReadOnlyWhenItsRootIsUsed) {
+    std::filesystem::create_directories(folder);
+    const std::string broken = "not a registry file";
+    std::ofstream(folder / "machine.reg") << broken;
+    Registry reg(folder, messages);
+    ASSERT_TRUE(reg.SetValue(HKCU, "a", "v", RegValue::Dword(1)).ok());
+    EXPECT_EQ(reg.QueryValue(HKCU, "a", "v").value, RegValue::Dword(1));
+    // Settings alone never look at the machine's file, broken or not.
+    EXPECT_FALSE(reg.HiveLoaded(RegStoredRoot::LocalMachine));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(FileText(folder / "machine.reg"), broken);
+
+    // The first use of the classes view reads it, and finds it broken.
+    EXPECT_EQ(reg.OpenKey(HKCR, "CLSID").status, RegStatus::NotFound);
+    EXPECT_TRUE(reg.HiveLoaded(RegStoredRoot::LocalMachine));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(EntriesStartingWith(folder, "machine.reg.corrupt-").size(), 1u);
+    EXPECT_TRUE(EntriesStartingWith(folder, "registry.reg.corrupt-").empty());
+    EXPECT_EQ(reg.QueryValue(HKCU, "a", "v").value, RegValue::Dword(1));
+}
+
+TEST_F(RegistryFile, SectionsOfTheOtherRootInAHiveFileAreKeptUnseen) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "registry.reg") << "Windows Registry Editor Version 5.00\n\n"
+                                              "[HKEY_CURRENT_USER\\a]\n\"v\"=dword:00000001\n\n"
+                                              "[HKEY_LOCAL_MACHINE\\old]\n\"w\"=dword:00000002\n";
+    Registry reg(folder, messages);
+    EXPECT_EQ(reg.OpenKey(HKLM, "old").status, RegStatus::NotFound);
+    ASSERT_TRUE(reg.SetValue(HKCU, "a", "x", RegValue::Dword(3)).ok());
+    EXPECT_NE(FileText(folder / "registry.reg").find("[HKEY_LOCAL_MACHINE\\old]"), std::string::npos);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(RegistryFile, AViewKeepsOneStateOfTheFileUntilItEnds) {
+    Registry reader(folder, messages);
+    Registry writer(folder, messages);
+    ASSERT_TRUE(writer.SetValue(HKLM, "k", "a", RegValue::Dword(1)).ok());
+    {
+        RegistryView view(reader);
+        EXPECT_EQ(reader.QueryValue(HKLM, "k", "a").value, RegValue::Dword(1));
+        ASSERT_TRUE(writer.SetValue(HKLM, "k", "a", RegValue::Dword(2)).ok());
+        // Another writer's change waits for the view's end; this object's own show at once.
+        EXPECT_EQ(reader.QueryValue(HKLM, "k", "a").value, RegValue::Dword(1));
+        ASSERT_TRUE(reader.SetValue(HKLM, "k", "b", RegValue::Dword(3)).ok());
+        EXPECT_EQ(reader.QueryValue(HKLM, "k", "b").value, RegValue::Dword(3));
+    }
+    EXPECT_EQ(reader.QueryValue(HKLM, "k", "a").value, RegValue::Dword(2));
+    EXPECT_EQ(reader.QueryValue(HKLM, "k", "b").value, RegValue::Dword(3));
+    // Both changes are in the file.
+    Registry back(folder, messages);
+    EXPECT_EQ(back.EnumValues(HKLM, "k").values.size(), 2u);
+}
+
 TEST_F(RegistryFile, MissingFolderIsCreatedOnTheFirstWrite) {
     Registry reg(folder, messages);
     EXPECT_TRUE(reg.OpenKey(HKCU, "").ok());

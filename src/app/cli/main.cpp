@@ -12,10 +12,12 @@
 #include "core/message_sink.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
+#include "app/cli/codec_command.h"
 #include "app/cli/file_loads.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
+#include "app/cli/stderr_messages.h"
 #include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "session/export/export_engine.h"
@@ -28,22 +30,6 @@
 namespace {
 
 using namespace zimra;
-
-// Messages go to standard error as "caption: text".
-class StderrMessages : public MessageSink {
-public:
-    void Show(std::string_view caption, std::string_view text, MessageIcon) override {
-        // One line per message: a run of line breaks becomes one blank.
-        std::string flat;
-        for (char c : text) {
-            if (c != '\n') flat += c;
-            else if (flat.empty() || flat.back() != ' ') flat += ' ';
-        }
-        std::cerr << caption << ": " << flat << "\n";
-        ++count;
-    }
-    int count = 0;
-};
 
 // The console program has no window: the batch timer is a flag that the main
 // loop ticks while it is set.
@@ -106,7 +92,9 @@ FileReport CaptureOpened(const std::string& path, CAnalysisDriver& driver, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    CliOptions options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (IsCodecCommand(args)) return RunCodecProgram(ProgramDirectory(), argv);
+    CliOptions options = ParseCliOptions(args);
     if (options.help) {
         errno = 0;
         std::cout << CliUsage() << std::flush;

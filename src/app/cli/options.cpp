@@ -78,7 +78,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
 
 std::string CliUsage() {
     return "Usage: zimra-cli [OPTION]... FILE...\n"
-           "Analyse media files and print what is inside them.\n"
+           "   or: zimra-cli --codecs [--json]\n"
+           "Analyse media files and print what is inside them, or list the installed\n"
+           "codecs and filters.\n"
            "\n"
            "  --json         print one JSON array with one object per file\n"
            "  --target T     show the conversion advice for target T: vcd, svcd, cvd,\n"
@@ -96,7 +98,13 @@ std::string CliUsage() {
            "data file cannot be loaded, 4 when an export failed (exporting is then\n"
            "switched off), 5 when --save-settings could not save the settings, 6 when\n"
            "the report could not be written to standard output (this one whatever\n"
-           "else happened; otherwise 1 comes before 4, and 4 before 5).\n";
+           "else happened; otherwise 1 comes before 4, and 4 before 5).\n"
+           "\n"
+           "  --codecs       list the installed codecs and filters (GStreamer's elements,\n"
+           "                 registered at the first run and when plugins change): index,\n"
+           "                 type, format, name, merit, file and problem, one per line;\n"
+           "                 with --json one JSON array. Exit status 0, or 1 when the\n"
+           "                 codec inventory could not be loaded.\n";
 }
 
 }  // namespace zimra

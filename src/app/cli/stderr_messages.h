@@ -1,0 +1,28 @@
+// The console programs' messages: one line on standard error each, as
+// "caption: text".
+#pragma once
+
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "core/message_sink.h"
+
+namespace zimra {
+
+class StderrMessages : public MessageSink {
+public:
+    void Show(std::string_view caption, std::string_view text, MessageIcon) override {
+        // One line per message: a run of line breaks becomes one blank.
+        std::string flat;
+        for (char c : text) {
+            if (c != '\n') flat += c;
+            else if (flat.empty() || flat.back() != ' ') flat += ' ';
+        }
+        std::cerr << caption << ": " << flat << "\n";
+        ++count;
+    }
+    int count = 0;
+};
+
+}  // namespace zimra
