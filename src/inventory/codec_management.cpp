@@ -178,7 +178,8 @@ std::string_view RegisterServerText(int code, bool unregister) {
 ManagementOutcome SetMerit(ManagementContext& ctx, CodecRecord& record) {
     if (record.nKind == kKindDmo) return SetDmoMerit(ctx, record);
     if (record.nKind == kKindVfw || record.nKind == kKindAcm) {
-        if (!ctx.prompts.Confirm(kCautionCaption, kCautionText, MessageIcon::Warning)) return ManagementOutcome::Cancelled;
+        if (!AskOkCancel(ctx.messages, kCautionCaption, kCautionText, MessageIcon::Warning))
+            return ManagementOutcome::Cancelled;
     }
     return SetFilterDataMerit(ctx, record);
 }

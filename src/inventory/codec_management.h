@@ -10,9 +10,10 @@
 // A change is made on the record's own instances only (record_instances.h),
 // each rewritten from its own FilterData: merits the user did not choose,
 // other filters' registrations and types other than the one selected stay
-// as they are. The outcome goes to the message sink with the system's texts;
-// the questions go to the prompts, which a dialog answers in the desktop
-// program and the command line in the console.
+// as they are. The outcome goes to the message sink with the system's texts,
+// and so do the OK / Cancel questions; the merit is asked for through the
+// prompts. A dialog answers in the desktop program, the command line in the
+// console.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,11 @@ namespace zimra {
 
 class Registry;
 
+// The question that needs more than OK or Cancel (those go to the message
+// sink's Ask).
 class ManagementPrompts {
 public:
     virtual ~ManagementPrompts() = default;
-    // An OK / Cancel box; true for OK.
-    virtual bool Confirm(std::string_view caption, std::string_view text, MessageIcon icon) = 0;
     // The "Set Merit" dialog opened on `current`: the merit chosen, or none
     // for Cancel.
     virtual std::optional<uint32_t> AskMerit(uint32_t current) = 0;

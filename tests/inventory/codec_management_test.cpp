@@ -38,22 +38,30 @@ RegFilter2 Filter(uint32_t merit, std::vector<RegFilterPins2> pins) {
 RegPinType Type(const Guid& major, const Guid& minor) { return {major, minor}; }
 RegPinType Fcc(const char* code) { return {kMajorVideo, FourccSubtype(FourccCode(code))}; }
 
-// Answers the questions as a test tells.
+// Answers the merit question as a test tells.
 class ScriptedPrompts : public ManagementPrompts {
 public:
-    bool Confirm(std::string_view caption, std::string_view text, MessageIcon) override {
-        asked.push_back(std::string(caption) + ": " + std::string(text));
-        return confirm;
-    }
     std::optional<uint32_t> AskMerit(uint32_t current) override {
         shownMerit = current;
         return merit;
     }
-    bool confirm = true;
     std::optional<uint32_t> merit;
     std::optional<uint32_t> shownMerit;
-    std::vector<std::string> asked;
 };
+
+// The OK / Cancel questions asked, as "caption: text", and the other messages.
+std::vector<std::string> Questions(const test::RecordingMessages& m) {
+    std::vector<std::string> out;
+    for (const auto& s : m.shown)
+        if (s.question) out.push_back(s.caption + ": " + s.text);
+    return out;
+}
+std::vector<test::RecordingMessages::Message> Boxes(const test::RecordingMessages& m) {
+    std::vector<test::RecordingMessages::Message> out;
+    for (const auto& s : m.shown)
+        if (!s.question) out.push_back(s);
+    return out;
+}
 
 class Management : public ::testing::Test {
 protected:
@@ -173,9 +181,10 @@ TEST_F(Management, AnAcmRecordsMeritChangesItsOwnDriversEntryOnly) {
     r.szAcmAlias = "msacm.avdec_mp3";
     r.acmFormatTag.dwFormatTag = 0x55;
     prompts.merit = 0x600000;
+    messages.answers = {true};
     ManagementContext ctx = Context();
     ASSERT_EQ(SetMerit(ctx, r), ManagementOutcome::Done);
-    EXPECT_EQ(prompts.asked.size(), 1u);  // the caution of VFW and ACM codecs
+    EXPECT_EQ(Questions(messages).size(), 1u);  // the caution of VFW and ACM codecs
     EXPECT_EQ(Stored(HKCR, own).merit, 0x600000u);
     for (const std::string& key : {other, similar, ownOtherTag}) EXPECT_EQ(Stored(HKCR, key).merit, 0x400000u) << key;
     EXPECT_EQ(Stored(HKCR, wrapper).merit, 0x5fffffu);
@@ -183,10 +192,11 @@ TEST_F(Management, AnAcmRecordsMeritChangesItsOwnDriversEntryOnly) {
     EXPECT_EQ(r.dwMerit, 0x600000u);
     EXPECT_EQ(r.szMerit, "0x00600000");
     EXPECT_EQ(rankSteps, 1);  // GStreamer's ranks follow
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Set Codec Merit");
-    EXPECT_EQ(messages.shown[0].text, "Successfully changed merit from 0x00400000 to 0x00600000\r\n");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    const auto boxes = Boxes(messages);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Set Codec Merit");
+    EXPECT_EQ(boxes[0].text, "Successfully changed merit from 0x00400000 to 0x00600000\r\n");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
 }
 
 TEST_F(Management, AFilterInTwoCategoriesKeepsEachInstancesOwnPins) {
@@ -206,7 +216,7 @@ TEST_F(Management, AFilterInTwoCategoriesKeepsEachInstancesOwnPins) {
     ManagementContext ctx = Context();
     ASSERT_EQ(SetMerit(ctx, r), ManagementOutcome::Done);
     EXPECT_EQ(*prompts.shownMerit, 0x600000u);
-    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(Questions(messages).empty());
     RegFilter2 want1 = first, want2 = second;
     want1.merit = want2.merit = 0x800000;
     EXPECT_EQ(Stored(HKCR, a).pins2, want1.pins2);
@@ -239,14 +249,13 @@ TEST_F(Management, AVfwRecordsMeritChangesTheEntriesOfItsFourccNotTheWrapper) {
     prompts.merit = 0x300000;
 
     // Cancel at the caution: nothing is asked or written.
-    prompts.confirm = false;
+    messages.answers = {false, true};
     ManagementContext ctx = Context();
     EXPECT_EQ(SetMerit(ctx, r), ManagementOutcome::Cancelled);
     EXPECT_FALSE(prompts.shownMerit);
-    EXPECT_EQ(prompts.asked, (std::vector<std::string>{std::string(kCautionCaption) + ": " + std::string(kCautionText)}));
+    EXPECT_EQ(Questions(messages), (std::vector<std::string>{std::string(kCautionCaption) + ": " + std::string(kCautionText)}));
     EXPECT_EQ(Stored(HKCR, xvid).merit, 0x400000u);
 
-    prompts.confirm = true;
     ASSERT_EQ(SetMerit(ctx, r), ManagementOutcome::Done);
     EXPECT_EQ(Stored(HKCR, xvid).merit, 0x300000u);
     EXPECT_EQ(Stored(HKCR, dx50).merit, 0x400000u);

@@ -36,12 +36,12 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
-bool CommandLinePrompts::Confirm(std::string_view caption, std::string_view text, MessageIcon icon) {
-    messages_.Show(caption, text, icon);
+bool CommandLineAnswers::Ask(std::string_view caption, std::string_view text, MessageIcon icon) {
+    Show(caption, text, icon);
     return true;
 }
 
-std::optional<uint32_t> CommandLinePrompts::AskMerit(uint32_t) { return merit_; }
+std::optional<uint32_t> CommandLineAnswers::AskMerit(uint32_t) { return merit_; }
 
 const CodecRecord* FindRecordById(const CCodecInventory& inventory, const std::string& id, std::string& error) {
     std::vector<const CodecRecord*> found;

@@ -8,22 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/stderr_messages.h"
 #include "inventory/codec_management.h"
 
 namespace zimra {
 
 class CCodecInventory;
 
-// The command line answers: every caution is shown (on standard error) and
-// taken as accepted, and the merit asked for is the one given.
-class CommandLinePrompts : public ManagementPrompts {
+// The command line answers: a question is shown (on standard error, as the
+// messages are) and answered OK, since naming the command was the choice;
+// the merit asked for is the one given.
+class CommandLineAnswers : public StderrMessages, public ManagementPrompts {
 public:
-    CommandLinePrompts(MessageSink& messages, std::optional<uint32_t> merit) : messages_(messages), merit_(merit) {}
-    bool Confirm(std::string_view caption, std::string_view text, MessageIcon icon) override;
+    explicit CommandLineAnswers(std::optional<uint32_t> merit) : merit_(merit) {}
+    bool Ask(std::string_view caption, std::string_view text, MessageIcon icon) override;
     std::optional<uint32_t> AskMerit(uint32_t current) override;
 
 private:
-    MessageSink& messages_;
     std::optional<uint32_t> merit_;
 };
 

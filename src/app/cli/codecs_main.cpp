@@ -66,14 +66,14 @@ int PrintGstRanks(Registry& registry) {
     return std::cout ? 0 : 1;
 }
 
-int RunManagement(const CodecOptions& options, Registry& registry, MessageSink& messages,
-                  const std::filesystem::path& folder, const CCodecInventory& inventory) {
-    CommandLinePrompts prompts(messages, options.merit);
+int RunManagement(const CodecOptions& options, Registry& registry, const std::filesystem::path& folder,
+                  const CCodecInventory& inventory) {
+    CommandLineAnswers answers(options.merit);
     media::ServerCallOptions server;
     server.lockFolder = folder;
     server.programFile = OwnProgramFile();
     ManagementSteps steps{media::RegisterServerFile, [](Registry& r) { (void)media::ApplyUserRanks(r); }};
-    ManagementContext ctx{registry, messages, prompts, server, steps};
+    ManagementContext ctx{registry, answers, answers, server, steps};
     switch (options.command) {
     case CodecCommand::SetMerit: return RunSetMerit(ctx, inventory, options.id);
     case CodecCommand::Unregister: return RunServerCommand(ctx, inventory, options.file, true);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                 WriteCodecList(std::cout, *inventory);
             }
         } else if (inventory && status == 0) {
-            status = RunManagement(options, registry, messages, folder, *inventory);
+            status = RunManagement(options, registry, folder, *inventory);
         }
         std::cout.flush();
         if (!ready) {

@@ -111,17 +111,19 @@ std::shared_ptr<CCodecInventory> Inventory(const std::vector<CodecRecord>& recor
     return inv;
 }
 
-// Answers the management's questions as the test says, and counts them.
+// Answers the merit question as the test says.
 struct ScriptedPrompts : ManagementPrompts {
-    bool Confirm(std::string_view caption, std::string_view text, MessageIcon) override {
-        asked.push_back(std::string(caption) + "|" + std::string(text));
-        return confirm;
-    }
     std::optional<uint32_t> AskMerit(uint32_t) override { return merit; }
-    bool confirm = true;
     std::optional<uint32_t> merit;
-    std::vector<std::string> asked;
 };
+
+// The OK / Cancel questions asked, as "caption|text".
+std::vector<std::string> Questions(const RecordingMessages& m) {
+    std::vector<std::string> out;
+    for (const auto& s : m.shown)
+        if (s.question) out.push_back(s.caption + "|" + s.text);
+    return out;
+}
 
 class CodecLists : public DesktopTest {
 protected:
@@ -449,9 +451,10 @@ TEST_F(ManagedLists, RemovingATypeAfterAResortRemovesTheSelectedRowsTypeAndTheLi
         QAction* remove = menu.Find(kCmdRemoveMediaType);
         ASSERT_TRUE(remove && remove->isEnabled());
         EXPECT_FALSE(menu.Find(kCmdNewMediaType)->isEnabled());
+        messages.answers = {true};
         remove->trigger();
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_EQ(prompts.asked[0],
+        ASSERT_EQ(Questions(messages).size(), 1u);
+        EXPECT_EQ(Questions(messages)[0],
                   "Remove Mediatype|This will remove media subtype\r\n4cc: DIVX    \r\nfrom the \"acceptability types\" list "
                   "for codec MPEG-4 decoder.\r\n\r\nThis will make it much more unlikely for the codec to be "
                   "selected\r\nwhen attempting to render this mediatype in the future.");
@@ -466,7 +469,7 @@ TEST_F(ManagedLists, RemovingATypeAfterAResortRemovesTheSelectedRowsTypeAndTheLi
         EXPECT_EQ(d.SortColumn(), 3);
         EXPECT_TRUE(d.SortDescending());
         // Cancel removes nothing.
-        prompts.confirm = false;
+        messages.answers = {false};
         Select(d, DisplayRowOf(d, 0, "YV12"));
         Menu(d).Find(kCmdRemoveMediaType)->trigger();
         EXPECT_EQ(Stored().pins2, want.pins2);

@@ -118,7 +118,17 @@ TEST(SetMeritDialog, OkRefusesATextThatIsNoMerit) {
         EXPECT_FALSE(d.Result()) << text;
         EXPECT_EQ(d.Beeps(), beeps + 1) << text;
         EXPECT_TRUE(d.isVisible()) << text;
+        // Enter presses OK: refused the same way.
+        QTest::keyClick(d.NewField(), Qt::Key_Return);
+        EXPECT_FALSE(d.Result()) << text;
+        EXPECT_TRUE(d.isVisible()) << text;
     }
+    CSetMeritDialog d(0x600000, nullptr);
+    d.show();
+    Type(d, "0x00700000");
+    QTest::keyClick(d.NewField(), Qt::Key_Return);
+    EXPECT_EQ(d.Result(), 0x700000u);
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST(SetMeritDialog, EveryThumbPositionWritesItsMerit) {

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "app/desktop/app/options_dialogs.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
 #include "core/message_sink.h"
@@ -14,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
+#include "platform/shell/shell_integration.h"
 #include "session/run_profile_store.h"
 #include "session/settings.h"
 
@@ -122,13 +124,26 @@ int RunDesktop(int argc, char** argv) {
 }
 
 struct DesktopSession::Parts {
-    Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
+    Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {
+        // Without a codec inventory there is nothing to interact with: codec
+        // interaction is off for the run, and the stored choice is kept.
+        store.HoldBack("UseCodecInfo");
+    }
+    // The stored settings with the run's own choices on top: at start and
+    // when the export setup is cancelled.
+    void LoadSettings() {
+        settings.LoadSettings(store, programDir);
+        settings.UseCodecInfo = 0;
+    }
     QtMessageSink messages;
     Registry registry;
     RegistryProfileStore savedStore;
     RunProfileStore store;
     CAppSettings settings;
     CCodecDataFile codecs;
+    std::string programDir = ProgramDirectory();
+    std::unique_ptr<ShellIntegration> shell;
+    std::unique_ptr<SessionOptionsDialogs> options;
 };
 
 DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
@@ -138,17 +153,21 @@ DesktopSession::~DesktopSession() = default;
 
 bool DesktopSession::Start() {
     Parts& p = *parts_;
-    const std::string programDir = ProgramDirectory();
-    p.settings.LoadSettings(p.store, programDir);
-    // Without a codec inventory there is nothing to interact with: codec
-    // interaction is off for the run, and the stored choice is kept.
-    p.settings.UseCodecInfo = 0;
-    p.store.HoldBack("UseCodecInfo");
-    if (!p.codecs.LoadCodecDataFile(p.messages, programDir)) {
+    p.LoadSettings();
+    if (!p.codecs.LoadCodecDataFile(p.messages, p.programDir)) {
         ShowCodecDataFileFatal(p.messages);
         return false;
     }
-    window_ = std::make_unique<CMainWindow>(p.settings, p.codecs, p.messages);
+    // The program's "Open With" entries and application command, as the
+    // settings ask for them at every start.
+    p.shell = std::make_unique<ShellIntegration>(ShellEnvironment::FromProcess(), ShellProgram::Running(), p.codecs,
+                                                 p.registry, p.settings, p.messages);
+    RegisterAtStart(p.settings, *p.shell);
+    p.options = std::make_unique<SessionOptionsDialogs>(SessionOptionsDialogs::Parts{
+        p.settings, p.registry, *p.shell, p.messages, [&p] { p.LoadSettings(); }, [] { return false; }});
+    DesktopServices services;
+    services.options = p.options.get();
+    window_ = std::make_unique<CMainWindow>(p.settings, p.codecs, p.messages, services);
     p.messages.SetOwner(window_.get());
     window_->RestorePlacement();
     window_->show();

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "app/desktop/codec_lists/qt_management_prompts.h"
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/table_dialog/table_dialog.h"
 #include "inventory/codec_inventory.h"
 #include "inventory/codec_predicates.h"
@@ -13,12 +14,10 @@ namespace zimra {
 
 namespace {
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // A menu entry; an entry with a command of the table dialog (or of its
 // owner's range) runs through the dialog, the lists' own run `own`.
 QAction* Entry(QMenu& menu, std::string_view text, int command, bool enabled, std::function<void()> own = {}) {
-    QAction* a = menu.addAction(Text(text));
+    QAction* a = menu.addAction(QtText(text));
     a->setData(command);
     a->setEnabled(enabled);
     if (own) QObject::connect(a, &QAction::triggered, own);
@@ -168,7 +167,8 @@ void CodecListViews::ShowMediaTypes(QWidget* owner, int record) {
         options.codeForms = true;
         const std::string subtype = NameGuid(services_.codecs, entry.minor, options).name;
         ManagementContext ctx = Context(open);
-        if (!ctx.prompts.Confirm(kRemoveCaption, RemoveQuestion(subtype, r.szName), MessageIcon::Information)) return;
+        if (!AskOkCancel(ctx.messages, kRemoveCaption, RemoveQuestion(subtype, r.szName), MessageIcon::Information))
+            return;
         const bool removed = RemoveMediaType(ctx, r, entry.pin, entry.type);
         services_.messages.Show(kRemovedCaption, removed ? "Media subtype removed" : "Failed to remove media subtype",
                                 removed ? MessageIcon::Information : MessageIcon::Warning);

@@ -35,7 +35,8 @@ struct CodecListServices {
     CAppSettings& settings;  // ExpertMode
     Registry& registry;
     MessageSink& messages;
-    // The management's questions; null: the program's own dialogs.
+    // The merit question; null: the program's own dialog. (The OK / Cancel
+    // questions go to `messages`.)
     ManagementPrompts* prompts = nullptr;
     ManagementSteps steps;
     media::ServerCallOptions server;

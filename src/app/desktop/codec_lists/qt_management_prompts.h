@@ -1,5 +1,5 @@
-// The management's questions as the desktop program asks them: OK / Cancel
-// message boxes and the "Set Merit" dialog, owned by the list they come from.
+// The management's merit question as the desktop program asks it: the "Set
+// Merit" dialog, owned by the list it comes from.
 #pragma once
 
 #include <QPointer>
@@ -12,7 +12,6 @@ namespace zimra {
 class QtManagementPrompts : public ManagementPrompts {
 public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
-    bool Confirm(std::string_view caption, std::string_view text, MessageIcon icon) override;
     std::optional<uint32_t> AskMerit(uint32_t current) override;
 
 private:

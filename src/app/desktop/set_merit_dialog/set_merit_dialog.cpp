@@ -12,14 +12,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/desktop/common/control_id.h"
+#include "app/desktop/common/dialog_button.h"
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/set_merit_dialog/set_merit_model.h"
 #include "inventory/codec_management.h"
 
 namespace zimra {
 
 namespace {
-
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The scale's height for the nine labels and the thumb between them.
 constexpr int kScaleHeight = 300;
@@ -31,7 +32,7 @@ CSetMeritDialog::CSetMeritDialog(uint32_t current, QWidget* owner) : QDialog(own
     auto* root = new QHBoxLayout(this);
 
     trackbar_ = new QSlider(Qt::Vertical, this);
-    trackbar_->setProperty("zimraControlId", kTrackbarId);
+    SetControlId(trackbar_, kTrackbarId);
     trackbar_->setRange(0, kMeritPositions);
     trackbar_->setPageStep(kMeritPage);
     trackbar_->setSingleStep(1);
@@ -46,16 +47,16 @@ CSetMeritDialog::CSetMeritDialog(uint32_t current, QWidget* owner) : QDialog(own
     QFontMetrics fm(font());
     int widest = 0;
     for (const MeritLabel& l : kMeritLabels) {
-        auto* label = new QLabel(Text(l.text), scale_);
+        auto* label = new QLabel(QtText(l.text), scale_);
         label->adjustSize();
         widest = std::max(widest, label->width());
         labels_.push_back(label);
     }
     marker_ = new QLabel(QString::fromUtf8("\xE2\x97\x80 current"), scale_);  // ◀
-    marker_->setProperty("zimraControlId", kMarkerId);
+    SetControlId(marker_, kMarkerId);
     marker_->adjustSize();
     topMarker_ = new QLabel(QString::fromUtf8("\xE2\x96\xB2 current: above 0x1000000"), scale_);  // ▲
-    topMarker_->setProperty("zimraControlId", kTopMarkerId);
+    SetControlId(topMarker_, kTopMarkerId);
     topMarker_->adjustSize();
     scale_->setMinimumWidth(widest + std::max(marker_->width(), topMarker_->width()) + fm.averageCharWidth() * 2);
     root->addWidget(scale_, 1);
@@ -64,22 +65,19 @@ CSetMeritDialog::CSetMeritDialog(uint32_t current, QWidget* owner) : QDialog(own
     auto* side = new QVBoxLayout;
     auto* form = new QFormLayout;
     new_ = new QLineEdit(this);
-    new_->setProperty("zimraControlId", kNewId);
-    new_->setText(Text(MeritFieldText(current)));
+    SetControlId(new_, kNewId);
+    new_->setText(QtText(MeritFieldText(current)));
     new_->installEventFilter(this);
     connect(new_, &QLineEdit::textEdited, this, [this](const QString&) { NewEdited(); });
     previous_ = new QLineEdit(this);
-    previous_->setProperty("zimraControlId", kPreviousId);
+    SetControlId(previous_, kPreviousId);
     previous_->setReadOnly(true);
-    previous_->setText(Text(MeritFieldText(current)));
+    previous_->setText(QtText(MeritFieldText(current)));
     form->addRow(QStringLiteral("New:"), new_);
     form->addRow(QStringLiteral("Previous:"), previous_);
     side->addLayout(form);
     side->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSetMeritDialog::Ok);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    side->addWidget(buttons);
+    side->addWidget(MakeOkCancel(this));
     root->addLayout(side);
     new_->setFocus();
     PlaceScale();
@@ -96,16 +94,18 @@ void CSetMeritDialog::NewEdited() {
     trackbar_->setValue(place.position);
 }
 
-void CSetMeritDialog::ThumbMoved() { new_->setText(Text(TextForThumb(trackbar_->sliderPosition()))); }
+void CSetMeritDialog::ThumbMoved() { new_->setText(QtText(TextForThumb(trackbar_->sliderPosition()))); }
 
-void CSetMeritDialog::Ok() {
+void CSetMeritDialog::Ok() { accept(); }
+
+void CSetMeritDialog::accept() {
     std::optional<uint32_t> merit = MeritOnOk(new_->text().toStdString());
     if (!merit) {
         Beep();
         return;
     }
     result_ = merit;
-    accept();
+    QDialog::accept();
 }
 
 bool CSetMeritDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -34,8 +34,10 @@ public:
     QLabel* TopMarker() const { return topMarker_; }
     // Beeps given so far (a refused key, a clamped thumb, a refused OK).
     int Beeps() const { return beeps_; }
-    // OK pressed: closes the dialog when "New" holds a merit.
+    // OK pressed: closes the dialog when "New" holds a merit (Enter and the
+    // OK button come here too).
     void Ok();
+    void accept() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
