@@ -197,7 +197,8 @@ int RegisterServerFile(ManagementContext& ctx, const std::string& file, const st
         media::ServerResult result;
         if (unregister) result = media::UnregisterServerFile(ctx.registry, file, ctx.server);
         else if (ctx.steps.registerServer) result = ctx.steps.registerServer(ctx.registry, file, ctx.server);
-        else result.status = media::IsServerFile(file) ? media::ServerStatus::CallFailed : media::ServerStatus::NoModule;
+        else
+            result.status = media::IsServerFile(file) ? media::ServerStatus::CallFailed : media::ServerStatus::NoModule;
         code = static_cast<int>(result.status);
     }
     if (code == 0) ApplyRanks(ctx);

@@ -27,7 +27,7 @@ struct RecordInstance {
     RegRoot root = RegRoot::ClassesRoot;
     std::string key;
     uint32_t valueType = kRegBinary;  // of its FilterData, kept when it is written back
-    media::RegFilter2 filter;        // its own FilterData, parsed
+    media::RegFilter2 filter;         // its own FilterData, parsed
 };
 
 // The record's instances whose FilterData parses.

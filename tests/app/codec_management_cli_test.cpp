@@ -3,10 +3,9 @@
 // and followed by GStreamer's own autoplugging, a plugin file un-registered
 // and registered again, the ranks for other GStreamer programs, and the
 // refusals.
+#include <filesystem>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,7 +57,8 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
     if (klass && std::string_view(klass).find("Decoder") != std::string_view::npos &&
         std::string_view(klass).find("Bin") == std::string_view::npos)
-        static_cast<std::vector<std::string>*>(data)->push_back(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)));
+        static_cast<std::vector<std::string>*>(data)->push_back(
+            gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)));
 }
 
 // The decoders GStreamer's own autoplugging (uridecodebin) takes for a file,
@@ -94,7 +94,9 @@ std::shared_ptr<const CCodecDataFile> Codecs() {
     return codecs;
 }
 
-std::string Clsid(const char* factory) { return media::GuidText(media::NameBasedGuid(media::kNamespaceFactory, factory)); }
+std::string Clsid(const char* factory) {
+    return media::GuidText(media::NameBasedGuid(media::kNamespaceFactory, factory));
+}
 
 class CodecManagementCli : public ::testing::Test {
 protected:
@@ -184,8 +186,8 @@ TEST_F(CodecManagementCli, AMeritChangeIsKeptForTheNextProgramAndDecidesGStreame
 
     CommandResult set = Run({"--set-merit", Clsid("mpg123audiodec"), "0x600000"});
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(set.err, "Set Codec Merit: Successfully changed merit from " + (*mpg123)["merit"].Str() +
-                           " to 0x00600000\n");
+    EXPECT_EQ(set.err,
+              "Set Codec Merit: Successfully changed merit from " + (*mpg123)["merit"].Str() + " to 0x00600000\n");
     // Another program reads it back...
     Json after = List();
     ASSERT_NE(WithId(after, Clsid("mpg123audiodec")), nullptr);
@@ -200,15 +202,15 @@ TEST_F(CodecManagementCli, AMeritChangeIsKeptForTheNextProgramAndDecidesGStreame
     ASSERT_EQ(ranks.status, 0) << ranks.err;
     EXPECT_EQ(ranks.out, "mpg123audiodec:SECONDARY\n");
     const std::string value = ranks.out.substr(0, ranks.out.size() - 1);
-    CommandResult inspect = test::RunCommand("env " + ShellQuote(gstRegistry) + " " +
-                                             ShellQuote("GST_PLUGIN_FEATURE_RANK=" + value) +
-                                             " gst-inspect-1.0 mpg123audiodec");
+    CommandResult inspect =
+        test::RunCommand("env " + ShellQuote(gstRegistry) + " " + ShellQuote("GST_PLUGIN_FEATURE_RANK=" + value) +
+                         " gst-inspect-1.0 mpg123audiodec");
     ASSERT_EQ(inspect.status, 0) << inspect.err;
     EXPECT_NE(inspect.out.find("secondary (128)"), std::string::npos) << inspect.out;
-    CommandResult launch = test::RunCommand("env " + ShellQuote(gstRegistry) + " " +
-                                            ShellQuote("GST_PLUGIN_FEATURE_RANK=" + value) +
-                                            " GST_DEBUG=GST_ELEMENT_FACTORY:4 gst-launch-1.0 -q uridecodebin uri=" +
-                                            ShellQuote("file://" + mp3) + " ! fakesink");
+    CommandResult launch = test::RunCommand(
+        "env " + ShellQuote(gstRegistry) + " " + ShellQuote("GST_PLUGIN_FEATURE_RANK=" + value) +
+        " GST_DEBUG=GST_ELEMENT_FACTORY:4 gst-launch-1.0 -q uridecodebin uri=" + ShellQuote("file://" + mp3) +
+        " ! fakesink");
     EXPECT_EQ(launch.status, 0) << launch.err;
     EXPECT_NE(launch.err.find("creating element \"mpg123audiodec\""), std::string::npos);
     EXPECT_EQ(launch.err.find("creating element \"" + before[0] + "\""), std::string::npos);
@@ -223,7 +225,8 @@ TEST_F(CodecManagementCli, AMeritChangeIsKeptForTheNextProgramAndDecidesGStreame
 TEST_F(CodecManagementCli, UnregisteringAPluginTakesItsCodecsAwayAndReregisteringBringsThemBack) {
     Json list = List();
     size_t libavRecords = 0;
-    for (const Json& r : list.array) libavRecords += std::filesystem::path(r["file"].Str()).filename() == "libgstlibav.so";
+    for (const Json& r : list.array)
+        libavRecords += std::filesystem::path(r["file"].Str()).filename() == "libgstlibav.so";
     ASSERT_GT(libavRecords, 50u);
     ASSERT_GT(XvidDecoders(*Inventory()), 0);
     // A changed merit, which re-registering sets back.
@@ -254,7 +257,8 @@ TEST_F(CodecManagementCli, UnregisteringAPluginTakesItsCodecsAwayAndReregisterin
     Json again = List();
     EXPECT_EQ(again.array.size(), list.array.size());
     ASSERT_NE(WithId(again, Clsid("avdec_mpeg4")), nullptr);
-    EXPECT_EQ((*WithId(again, Clsid("avdec_mpeg4")))["merit"].Str(), (*WithId(list, Clsid("avdec_mpeg4")))["merit"].Str());
+    EXPECT_EQ((*WithId(again, Clsid("avdec_mpeg4")))["merit"].Str(),
+              (*WithId(list, Clsid("avdec_mpeg4")))["merit"].Str());
     EXPECT_GT(XvidDecoders(*Inventory()), 0);
     EXPECT_EQ(Run({"--codecs", "--gst-ranks"}).out, "\n");
     EXPECT_EQ(Mp3DecodersNow().size(), 1u);
@@ -272,12 +276,17 @@ TEST_F(CodecManagementCli, RefusalsSayWhyAndExitWithOne) {
         std::string err;  // the start of standard error
     };
     const Case cases[] = {
-        {{"--unregister", (work.path() / "gone.so").string()}, 1, "Restore Defaults: Function failed: Unable to load module.\n"},
+        {{"--unregister", (work.path() / "gone.so").string()},
+         1,
+         "Restore Defaults: Function failed: Unable to load module.\n"},
         {{"--unregister", notAPlugin}, 1, "Restore Defaults: Function failed: No DllUnregisterServer entry point\n"},
         {{"--reregister", notAPlugin}, 1, "Restore Defaults: Function failed: No DllRegisterServer entry point\n"},
         {{"--unregister", ""}, 1, "Restore Defaults: Function failed: No path to driver file available.\n"},
-        {{"--set-merit", "no such codec", "0x600000"}, 1, "Set Codec Merit: no codec has the index, id or name no such codec\n"},
-        {{"--set-merit", "libav MP3 (MPEG audio layer 3) decoder", "0x600000"}, 1,
+        {{"--set-merit", "no such codec", "0x600000"},
+         1,
+         "Set Codec Merit: no codec has the index, id or name no such codec\n"},
+        {{"--set-merit", "libav MP3 (MPEG audio layer 3) decoder", "0x600000"},
+         1,
          "Set Codec Merit: libav MP3 (MPEG audio layer 3) decoder names 2 codecs ("},
         {{"--set-merit", Clsid("avdec_mp3"), "0x1x"}, 2, "zimra-cli: not a merit"},
         {{"--set-merit", Clsid("avdec_mp3"), "4294967296"}, 2, "zimra-cli: not a merit"},
@@ -316,7 +325,8 @@ TEST_F(CodecManagementCli, AnAcmRecordIsNamedByItsIndexAndCautionedAbout) {
     // the tag keep their own.
     for (const Json& r : List().array) {
         if (r["kind"].Str() != "ACM" || r["format"].Str() != "MP3") continue;
-        EXPECT_EQ(r["merit"].Str(), r["id"].Str() == "msacm.mpg123audiodec" ? "0x00600000" : "0x00400000") << r["id"].Str();
+        EXPECT_EQ(r["merit"].Str(), r["id"].Str() == "msacm.mpg123audiodec" ? "0x00600000" : "0x00400000")
+            << r["id"].Str();
     }
     // Setting what it has changes nothing.
     CommandResult same = Run({"--set-merit", Clsid("avdec_mp3"), (*WithId(list, Clsid("avdec_mp3")))["merit"].Str()});

@@ -2,9 +2,8 @@
 // type removal and a server call write, and what they leave alone.
 #include "inventory/codec_management.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 
 #include "inventory/directshow_enumeration.h"
 #include "inventory/record_instances.h"
@@ -82,9 +81,10 @@ protected:
     }
     std::string DirectShow(const Guid& category, const std::string& name, const std::string& friendly,
                            const std::string& clsid, const RegFilter2& filter) {
-        return Instance(HKCR, InstancesKey(category), name,
-                        {{std::string(kFriendlyName), RegValue::Sz(friendly)}, {std::string(kClsidValue), RegValue::Sz(clsid)}},
-                        filter);
+        return Instance(
+            HKCR, InstancesKey(category), name,
+            {{std::string(kFriendlyName), RegValue::Sz(friendly)}, {std::string(kClsidValue), RegValue::Sz(clsid)}},
+            filter);
     }
     std::string AcmEntry(const std::string& alias, uint32_t tag, uint32_t merit) {
         return Instance(HKCR, InstancesKey(kCategoryAudioCompressors), AcmInstanceName(alias, tag),
@@ -126,8 +126,8 @@ protected:
 TEST(MeritTexts, TheDialogsReaderAndWhatOkAccepts) {
     struct Case {
         const char* text;
-        uint32_t read;                   // ParseHexText
-        std::optional<uint32_t> merit;   // what OK takes
+        uint32_t read;                  // ParseHexText
+        std::optional<uint32_t> merit;  // what OK takes
     };
     const Case cases[] = {
         {"0x600000", 0x600000, 0x600000},
@@ -136,7 +136,7 @@ TEST(MeritTexts, TheDialogsReaderAndWhatOkAccepts) {
         {"0XFF", 0xFFFFFFFF, 0xff},  // the reader skips only "?x"
         {"", 0, std::nullopt},       // emptied: no merit 0 written
         {"0x", 0, std::nullopt},
-        {"60x0000", 0xFFFFFFFF, std::nullopt},  // a stray x: not the highest merit
+        {"60x0000", 0xFFFFFFFF, std::nullopt},    // a stray x: not the highest merit
         {"123456789", 0x23456789, std::nullopt},  // more than eight digits wrap in the reader
         {"0x1 ", 0xFFFFFFFF, std::nullopt},
     };
@@ -205,12 +205,13 @@ TEST_F(Management, AFilterInTwoCategoriesKeepsEachInstancesOwnPins) {
     const std::string a = DirectShow(kCategoryDirectShowFilters, "one", "Decoder", kFilterClsid, first);
     const std::string b = DirectShow(kCategoryVideoCompressors, "two", "Decoder", kFilterClsid, second);
     // The device enumerator's cache holds a copy of its own.
-    const std::string cached = Instance(HKCU, std::string(kDeviceEnumeratorKey) + "\\" + kCategoryDirectShowFilters.RegistryText(),
-                                        "Decoder", {{std::string(kFriendlyName), RegValue::Sz("Decoder")},
-                                                    {std::string(kClsidValue), RegValue::Sz(kFilterClsid)}},
-                                        first);
+    const std::string cached = Instance(
+        HKCU, std::string(kDeviceEnumeratorKey) + "\\" + kCategoryDirectShowFilters.RegistryText(), "Decoder",
+        {{std::string(kFriendlyName), RegValue::Sz("Decoder")}, {std::string(kClsidValue), RegValue::Sz(kFilterClsid)}},
+        first);
     // Another filter of the same class under another name is another record.
-    const std::string otherName = DirectShow(kCategoryDirectShowFilters, "three", "Decoder (other)", kFilterClsid, second);
+    const std::string otherName =
+        DirectShow(kCategoryDirectShowFilters, "three", "Decoder (other)", kFilterClsid, second);
     CodecRecord r = DirectShowRecord("Decoder", kFilterClsid, first);
     prompts.merit = 0x800000;
     ManagementContext ctx = Context();
@@ -232,14 +233,16 @@ TEST_F(Management, AFilterInTwoCategoriesKeepsEachInstancesOwnPins) {
 
 TEST_F(Management, AVfwRecordsMeritChangesTheEntriesOfItsFourccNotTheWrapper) {
     const RegFilter2 vfw = Filter(0x400000, {Pin(false, {Fcc("XVID")}), Pin(true, {Type(kMajorVideo, kGuidNull)})});
-    const std::string xvid = Instance(HKCR, InstancesKey(kCategoryVideoCompressors), "xvid",
-                                      {{std::string(kClsidValue), RegValue::Sz("{D76E2820-1563-11cf-AC98-00AA004C0FA9}")},
-                                       {std::string(kFccHandlerValue), RegValue::Sz("xvid")}},
-                                      vfw);
-    const std::string dx50 = Instance(HKCR, InstancesKey(kCategoryVideoCompressors), "dx50",
-                                      {{std::string(kClsidValue), RegValue::Sz("{D76E2820-1563-11cf-AC98-00AA004C0FA9}")},
-                                       {std::string(kFccHandlerValue), RegValue::Sz("dx50")}},
-                                      vfw);
+    const std::string xvid =
+        Instance(HKCR, InstancesKey(kCategoryVideoCompressors), "xvid",
+                 {{std::string(kClsidValue), RegValue::Sz("{D76E2820-1563-11cf-AC98-00AA004C0FA9}")},
+                  {std::string(kFccHandlerValue), RegValue::Sz("xvid")}},
+                 vfw);
+    const std::string dx50 =
+        Instance(HKCR, InstancesKey(kCategoryVideoCompressors), "dx50",
+                 {{std::string(kClsidValue), RegValue::Sz("{D76E2820-1563-11cf-AC98-00AA004C0FA9}")},
+                  {std::string(kFccHandlerValue), RegValue::Sz("dx50")}},
+                 vfw);
     const std::string avidec = DirectShow(kCategoryDirectShowFilters, "avidec", "AVI Decompressor",
                                           "{CF49D4E0-1115-11CE-B03A-0020AF0BA770}", vfw);
     CodecRecord r;
@@ -253,7 +256,8 @@ TEST_F(Management, AVfwRecordsMeritChangesTheEntriesOfItsFourccNotTheWrapper) {
     ManagementContext ctx = Context();
     EXPECT_EQ(SetMerit(ctx, r), ManagementOutcome::Cancelled);
     EXPECT_FALSE(prompts.shownMerit);
-    EXPECT_EQ(Questions(messages), (std::vector<std::string>{std::string(kCautionCaption) + ": " + std::string(kCautionText)}));
+    EXPECT_EQ(Questions(messages),
+              (std::vector<std::string>{std::string(kCautionCaption) + ": " + std::string(kCautionText)}));
     EXPECT_EQ(Stored(HKCR, xvid).merit, 0x400000u);
 
     ASSERT_EQ(SetMerit(ctx, r), ManagementOutcome::Done);
@@ -340,8 +344,7 @@ TEST_F(Management, TheDummyFilterIsRegisteredWithTheProgramAsItsServer) {
     ASSERT_EQ(f.pins2.size(), 2u);
     EXPECT_EQ(f.pins2[0].flags & kPinFlagOutput, 0u);
     EXPECT_NE(f.pins2[1].flags & kPinFlagOutput, 0u);
-    for (const RegFilterPins2& p : f.pins2)
-        EXPECT_EQ(p.mediaTypes, (std::vector<RegPinType>{{kGuidNull, kGuidNull}}));
+    for (const RegFilterPins2& p : f.pins2) EXPECT_EQ(p.mediaTypes, (std::vector<RegPinType>{{kGuidNull, kGuidNull}}));
     // Registering again replaces it; unregistering takes all of it away.
     ASSERT_EQ(RegisterDummyFilter(ctx, true), kSOk);
     ASSERT_EQ(RegisterDummyFilter(ctx, false), kSOk);

@@ -1,9 +1,8 @@
 #include "app/cli/codec_management_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "core/ascii_text.h"
 #include "inventory/codec_inventory.h"

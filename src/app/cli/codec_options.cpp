@@ -56,7 +56,9 @@ CodecOptions ParseCodecOptions(const std::vector<std::string>& args) {
             if (!file) return fail(a + " needs the server FILE of the codecs");
             o.file = *file;
         } else {
-            return fail((a.starts_with("-") ? "unknown option with the codec commands: " : "no files with the codec commands: ") + a);
+            return fail((a.starts_with("-") ? "unknown option with the codec commands: "
+                                            : "no files with the codec commands: ") +
+                        a);
         }
     }
     if (o.help) return o;

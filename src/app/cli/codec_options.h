@@ -17,7 +17,7 @@ struct CodecOptions {
     uint32_t merit = 0;  // --set-merit
     std::string file;    // --unregister, --reregister
     bool help = false;
-    std::string error;   // a usage error
+    std::string error;  // a usage error
 };
 
 CodecOptions ParseCodecOptions(const std::vector<std::string>& args);

@@ -1,12 +1,11 @@
 #include "platform/media/registration_lock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/media/registrar.h"
 

@@ -1,10 +1,9 @@
 #include "platform/media/server_unregistration.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 
 #include "core/ascii_text.h"
 #include "core/message_sink.h"
@@ -83,7 +82,8 @@ bool RemoveServedEntries(Registry& registry, const std::string& file) {
         } else if (StartsWithIgnoreCase(v.name, kAcmAliasPrefix)) {
             check(registry.DeleteTree(RegRoot::LocalMachine, std::string(kDriverCacheKey) + "\\" + v.name));
             for (const std::string& name : acmInstances)
-                if (IsAcmInstanceOf(name, v.name)) check(registry.DeleteTree(RegRoot::ClassesRoot, acmParent + "\\" + name));
+                if (IsAcmInstanceOf(name, v.name))
+                    check(registry.DeleteTree(RegRoot::ClassesRoot, acmParent + "\\" + name));
             check(registry.DeleteValue(RegRoot::LocalMachine, kAcmBookKey, v.name));
         }
     }

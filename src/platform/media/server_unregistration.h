@@ -8,10 +8,9 @@
 // it (RegisterServerFile in registrar.h).
 #pragma once
 
-#include <string>
-
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace zimra {
 class Registry;

@@ -1,7 +1,6 @@
 #include "platform/media/user_ranks.h"
 
 #include <gst/gst.h>
-
 #include <map>
 #include <mutex>
 
@@ -81,9 +80,7 @@ bool ApplyUserRanks(Registry& registry) {
     return true;
 }
 
-bool PrepareMediaFrameworkForGraphs(Registry& registry) {
-    return StartMediaFramework().ok && ApplyUserRanks(registry);
-}
+bool PrepareMediaFrameworkForGraphs(Registry& registry) { return StartMediaFramework().ok && ApplyUserRanks(registry); }
 
 uint32_t OwnRankOf(const std::string& factory, uint32_t current) {
     std::lock_guard lock(g_mutex);

@@ -2,15 +2,13 @@
 // registered into a fresh configuration), drawn offscreen: what a user sees
 // in each list, and a picture of each (in the build's codec-list-pictures
 // folder) to look at.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/codec_lists/codec_list_views.h"

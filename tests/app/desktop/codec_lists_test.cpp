@@ -2,8 +2,6 @@
 // test: their rows, columns, colours and legends, the details of a record,
 // the media-type lists, the filters of a type, their menus, and the codec
 // management commands they lead to, against a registry written by hand.
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QHeaderView>
@@ -14,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include "app/desktop/codec_lists/codec_list_tables.h"
 #include "app/desktop/codec_lists/codec_list_views.h"
@@ -190,8 +189,7 @@ TEST_F(CodecLists, TheFilterListHasARowPerRecordInUseWithItsClassColour) {
         EXPECT_EQ(d.windowTitle(), "All Codecs and Filters");
         EXPECT_EQ(d.List()->rowCount(), 120);
         EXPECT_EQ(DisplayRowOf(d, 0, "-"), -1);  // never the empty record 0
-        EXPECT_EQ(d.Spec().headers,
-                  (std::vector<std::string>{"Type", "Format", "Name", "ID", "Merit", "Driver File"}));
+        EXPECT_EQ(d.Spec().headers, (std::vector<std::string>{"Type", "Format", "Name", "ID", "Merit", "Driver File"}));
         EXPECT_EQ(d.Spec().widths, (std::vector<int>{80, 175, 245, 155, 120, 225}));
         EXPECT_EQ(d.SortColumn(), 1);  // by format
         const int gone = DisplayRowOf(d, 2, "Gone");
@@ -238,12 +236,14 @@ TEST_F(CodecLists, ARecordGivenOpensTheListWithItsRowYellowAndInView) {
 }
 
 TEST_F(CodecLists, TheDetailsOfAFilterSayWhatIsKnownOfIt) {
-    CodecRecord splitter = Record(kKindDirectShow, "AVI Splitter", {Pin(false, {{media::kMajorStream, media::kSubtypeAvi}}),
-                                                                    Pin(true, {{kMajorVideo, kGuidNull}})},
-                                  "{1B544C20-FD0B-11CE-8C63-00AA0044B51E}");
+    CodecRecord splitter =
+        Record(kKindDirectShow, "AVI Splitter",
+               {Pin(false, {{media::kMajorStream, media::kSubtypeAvi}}), Pin(true, {{kMajorVideo, kGuidNull}})},
+               "{1B544C20-FD0B-11CE-8C63-00AA0044B51E}");
     splitter.szPath = "/usr/lib/gstreamer-1.0/libgstavi.so";
-    CodecRecord decoder = Record(kKindDirectShow, "Decoder", {Pin(false, {{kMajorVideo, kXvid}}), Pin(true, {{kMajorVideo, kYuy2}})},
-                                 kDecoderClsid);
+    CodecRecord decoder =
+        Record(kKindDirectShow, "Decoder", {Pin(false, {{kMajorVideo, kXvid}}), Pin(true, {{kMajorVideo, kYuy2}})},
+               kDecoderClsid);
     decoder.version.FileDescription = "Decoders of things";
     decoder.version.CompanyName = "Someone";
     decoder.version.Comments = " begins with a blank";
@@ -282,8 +282,10 @@ TEST_F(CodecLists, TheDetailsOfAFilterSayWhatIsKnownOfIt) {
 }
 
 TEST_F(CodecLists, AFiltersMediaTypesAreItsPinsTypesWithTheirDirection) {
-    CodecRecord f = Record(kKindDirectShow, "Converter", {Pin(false, {{kMajorVideo, kYuy2}}), Pin(true, {{kMajorVideo, kGuidNull}})});
-    CodecRecord ambiguous = Record(kKindDirectShow, "Anything", {Pin(false, {{kGuidNull, kGuidNull}}), Pin(true, {{kGuidNull, kGuidNull}})});
+    CodecRecord f = Record(kKindDirectShow, "Converter",
+                           {Pin(false, {{kMajorVideo, kYuy2}}), Pin(true, {{kMajorVideo, kGuidNull}})});
+    CodecRecord ambiguous = Record(kKindDirectShow, "Anything",
+                                   {Pin(false, {{kGuidNull, kGuidNull}}), Pin(true, {{kGuidNull, kGuidNull}})});
     CodecRecord none = Record(kKindDirectShow, "Nothing", {Pin(false, {})});
     inventory = Inventory({f, ambiguous, none});
     Look([&](CTableDialog& d) {
@@ -313,7 +315,8 @@ TEST_F(CodecLists, AFiltersMediaTypesAreItsPinsTypesWithTheirDirection) {
 }
 
 TEST_F(CodecLists, TheMachinesTypesStandOnceEachAndTheirFiltersTellExactFromWildcard) {
-    CodecRecord exact = Record(kKindDirectShow, "YUY2 taker", {Pin(false, {{kMajorVideo, kYuy2}}), Pin(true, {{kMajorVideo, kYuy2}})});
+    CodecRecord exact =
+        Record(kKindDirectShow, "YUY2 taker", {Pin(false, {{kMajorVideo, kYuy2}}), Pin(true, {{kMajorVideo, kYuy2}})});
     exact.szFormat = "YUY2";
     CodecRecord wild = Record(kKindDirectShow, "Any video taker", {Pin(false, {{kMajorVideo, kGuidNull}})});
     CodecRecord audio = Record(kKindDirectShow, "Audio taker", {Pin(false, {{kMajorAudio, kGuidNull}})});
@@ -326,10 +329,10 @@ TEST_F(CodecLists, TheMachinesTypesStandOnceEachAndTheirFiltersTellExactFromWild
         Select(d, 0);
         Menu menu(d);
         ASSERT_TRUE(menu.shown);
-        EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"List All Filters &Accepting This Format",
-                                                          "List All Filters &Producing This Format",
-                                                          "Copy &Line to Clipboard as Text\tCtrl+C",
-                                                          "Copy &Table to Clipboard as Text"}));
+        EXPECT_EQ(menu.Texts(),
+                  (std::vector<std::string>{
+                      "List All Filters &Accepting This Format", "List All Filters &Producing This Format",
+                      "Copy &Line to Clipboard as Text\tCtrl+C", "Copy &Table to Clipboard as Text"}));
         Look([&](CTableDialog& f) {
             EXPECT_EQ(f.windowTitle(), "Filters Accepting YUY2 as Input");
             EXPECT_EQ(f.Spec().widths, (std::vector<int>{65, 175, 245, 155, 120, 240}));
@@ -380,11 +383,10 @@ TEST_F(CodecLists, TheFilterListsMenuFollowsTheRecordsKindAndExpertMode) {
             Select(d, DisplayRowOf(d, 2, c.name));
             Menu menu(d);
             ASSERT_TRUE(menu.shown);
-            EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&Detailed Properties", "&View Mediatypes",
-                                                              "&Re-Register Filter", "&Un-Register Filter",
-                                                              "&Set Filter Merit...",
-                                                              "&Copy Line to Clipboard as Text\tCtrl C",
-                                                              "Copy Table to Clipboard as Text"}));
+            EXPECT_EQ(menu.Texts(), (std::vector<std::string>{
+                                        "&Detailed Properties", "&View Mediatypes", "&Re-Register Filter",
+                                        "&Un-Register Filter", "&Set Filter Merit...",
+                                        "&Copy Line to Clipboard as Text\tCtrl C", "Copy Table to Clipboard as Text"}));
             EXPECT_EQ(menu.Find(kCmdReRegisterFilter)->isEnabled(), c.reregister) << c.name;
             EXPECT_EQ(menu.Find(kCmdUnRegisterFilter)->isEnabled(), c.unregister) << c.name;
             EXPECT_EQ(menu.Find(kCmdSetFilterMerit)->isEnabled(), c.setMerit) << c.name;
@@ -417,14 +419,24 @@ protected:
     void SetUp() override {
         media::RegFilter2 f;
         f.merit = 0x400000;
-        f.pins2.push_back({0, 0, {{kMajorVideo, kXvid}, {kMajorVideo, FourccSubtype(FourccCode("DIVX"))},
-                                  {kMajorVideo, FourccSubtype(FourccCode("DX50"))}}, {}, {}});
-        f.pins2.push_back({media::kPinFlagOutput, 0, {{kMajorVideo, kYuy2}, {kMajorVideo, FourccSubtype(FourccCode("YV12"))}}, {}, {}});
+        f.pins2.push_back({0,
+                           0,
+                           {{kMajorVideo, kXvid},
+                            {kMajorVideo, FourccSubtype(FourccCode("DIVX"))},
+                            {kMajorVideo, FourccSubtype(FourccCode("DX50"))}},
+                           {},
+                           {}});
+        f.pins2.push_back({media::kPinFlagOutput,
+                           0,
+                           {{kMajorVideo, kYuy2}, {kMajorVideo, FourccSubtype(FourccCode("YV12"))}},
+                           {},
+                           {}});
         filter = f;
         instance = media::InstancesKey(media::kCategoryDirectShowFilters) + "\\" + kDecoderClsid;
         Set(RegRoot::ClassesRoot, instance, media::kFriendlyName, RegValue::Sz("MPEG-4 decoder"));
         Set(RegRoot::ClassesRoot, instance, media::kClsidValue, RegValue::Sz(kDecoderClsid));
-        Set(RegRoot::ClassesRoot, instance, media::kFilterDataValue, RegValue::Binary(media::CreateFilterData(f).bytes));
+        Set(RegRoot::ClassesRoot, instance, media::kFilterDataValue,
+            RegValue::Binary(media::CreateFilterData(f).bytes));
         CodecRecord r = Record(kKindDirectShow, "MPEG-4 decoder", {}, kDecoderClsid);
         CopyFilterData(f, r);
         inventory = Inventory({r});
@@ -454,10 +466,11 @@ TEST_F(ManagedLists, RemovingATypeAfterAResortRemovesTheSelectedRowsTypeAndTheLi
         messages.answers = {true};
         remove->trigger();
         ASSERT_EQ(Questions(messages).size(), 1u);
-        EXPECT_EQ(Questions(messages)[0],
-                  "Remove Mediatype|This will remove media subtype\r\n4cc: DIVX    \r\nfrom the \"acceptability types\" list "
-                  "for codec MPEG-4 decoder.\r\n\r\nThis will make it much more unlikely for the codec to be "
-                  "selected\r\nwhen attempting to render this mediatype in the future.");
+        EXPECT_EQ(
+            Questions(messages)[0],
+            "Remove Mediatype|This will remove media subtype\r\n4cc: DIVX    \r\nfrom the \"acceptability types\" list "
+            "for codec MPEG-4 decoder.\r\n\r\nThis will make it much more unlikely for the codec to be "
+            "selected\r\nwhen attempting to render this mediatype in the future.");
         EXPECT_EQ(messages.shown.back().caption, "Remove Media Subtype");
         EXPECT_EQ(messages.shown.back().text, "Media subtype removed");
         media::RegFilter2 want = filter;

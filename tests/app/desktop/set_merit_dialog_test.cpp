@@ -1,14 +1,14 @@
 // The "Set Merit" dialog on real widgets: the fields and the trackbar that
 // follow each other, the marker, the keys it takes, and what OK takes.
-#include <gtest/gtest.h>
+#include "app/desktop/set_merit_dialog/set_merit_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "app/desktop/app/desktop_app.h"
-#include "app/desktop/set_merit_dialog/set_merit_dialog.h"
 #include "app/desktop/set_merit_dialog/set_merit_model.h"
 #include "support/temp_dir.h"
 
@@ -140,10 +140,8 @@ TEST(SetMeritDialog, EveryThumbPositionWritesItsMerit) {
         const char* text;
     };
     const Step steps[] = {
-        {QAbstractSlider::SliderPageStepAdd, 16, "0x800000"},
-        {QAbstractSlider::SliderToMaximum, 32, "0x1000000"},
-        {QAbstractSlider::SliderSingleStepSub, 31, "0xf80000"},
-        {QAbstractSlider::SliderPageStepSub, 23, "0xb80000"},
+        {QAbstractSlider::SliderPageStepAdd, 16, "0x800000"},   {QAbstractSlider::SliderToMaximum, 32, "0x1000000"},
+        {QAbstractSlider::SliderSingleStepSub, 31, "0xf80000"}, {QAbstractSlider::SliderPageStepSub, 23, "0xb80000"},
         {QAbstractSlider::SliderToMinimum, 0, "0x000000"},
     };
     for (const Step& s : steps) {

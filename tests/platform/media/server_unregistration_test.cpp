@@ -2,14 +2,13 @@
 // file serves goes, everything else stays.
 #include "platform/media/server_unregistration.h"
 
-#include "platform/media/registrar.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/media/filter_data.h"
 #include "platform/media/media_guids.h"
 #include "platform/media/media_keys.h"
 #include "platform/media/plugin_book.h"
+#include "platform/media/registrar.h"
 #include "platform/registry.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"

@@ -58,7 +58,8 @@ protected:
         Set(HKLM, book, "CLSID", RegValue::Sz(text));
         Set(HKLM, book, "Merit", RegValue::Dword(written));
         Set(HKLM, book, "Plugin", RegValue::Sz(plugin));
-        Set(HKCR, InstancesKey(kCategoryDirectShowFilters) + "\\" + text, kFilterDataValue, RegValue::Binary(Blob(now)));
+        Set(HKCR, InstancesKey(kCategoryDirectShowFilters) + "\\" + text, kFilterDataValue,
+            RegValue::Binary(Blob(now)));
     }
     void Plugin(const std::string& name, bool registered) {
         const std::string key = std::string(kPluginsKey) + "\\" + name;
@@ -83,10 +84,10 @@ TEST_F(Choices, ChangedMeritsAreTheInstancesThatDifferFromWhatWasRegistered) {
     Set(HKLM, std::string(kVfwBookKey), "xvid", RegValue::Sz("a52dec"));
     Set(HKCR, InstancesKey(kCategoryVideoCompressors) + "\\xvid", kFilterDataValue, RegValue::Binary(Blob(0x400000)));
     Set(HKLM, std::string(kAcmBookKey), "msacm.a52dec", RegValue::Sz("a52dec"));
-    Set(HKCR, InstancesKey(kCategoryAudioCompressors) + "\\" + AcmInstanceName("msacm.a52dec", 0x2000), kFilterDataValue,
-        RegValue::Binary(Blob(0x400000)));
-    Set(HKCR, InstancesKey(kCategoryAudioCompressors) + "\\" + AcmInstanceName("msacm.a52dec", 0x2001), kFilterDataValue,
-        RegValue::Binary(Blob(0x640000)));
+    Set(HKCR, InstancesKey(kCategoryAudioCompressors) + "\\" + AcmInstanceName("msacm.a52dec", 0x2000),
+        kFilterDataValue, RegValue::Binary(Blob(0x400000)));
+    Set(HKCR, InstancesKey(kCategoryAudioCompressors) + "\\" + AcmInstanceName("msacm.a52dec", 0x2001),
+        kFilterDataValue, RegValue::Binary(Blob(0x640000)));
     // Another driver's entry of the same tag, named like it but not its.
     Set(HKCR, InstancesKey(kCategoryAudioCompressors) + "\\" + AcmInstanceName("msacm.a52decx", 0x2000),
         kFilterDataValue, RegValue::Binary(Blob(0x100000)));

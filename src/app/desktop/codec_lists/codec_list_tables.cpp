@@ -124,12 +124,18 @@ OwnedTable FilterDetailsTable(const CodecRecord& r, const CCodecDataFile& codecs
     add("VFW", "Description", r.szVfwDescription);
     const VersionStrings& v = r.version;
     const std::pair<const char*, const std::string*> versions[] = {
-        {"File Description", &v.FileDescription}, {"Company Name", &v.CompanyName},
-        {"File Version", &v.FileVersion},         {"Internal Name", &v.InternalName},
-        {"Legal Copyright", &v.LegalCopyright},   {"Original Filename", &v.OriginalFileName},
-        {"Product Name", &v.ProductName},         {"Product Version", &v.ProductVersion},
-        {"Comments", &v.Comments},                {"Legal Trademarks", &v.LegalTrademarks},
-        {"Private Build", &v.PrivateBuild},       {"Special Build", &v.SpecialBuild},
+        {"File Description", &v.FileDescription},
+        {"Company Name", &v.CompanyName},
+        {"File Version", &v.FileVersion},
+        {"Internal Name", &v.InternalName},
+        {"Legal Copyright", &v.LegalCopyright},
+        {"Original Filename", &v.OriginalFileName},
+        {"Product Name", &v.ProductName},
+        {"Product Version", &v.ProductVersion},
+        {"Comments", &v.Comments},
+        {"Legal Trademarks", &v.LegalTrademarks},
+        {"Private Build", &v.PrivateBuild},
+        {"Special Build", &v.SpecialBuild},
     };
     for (const auto& [name, text] : versions) add("FIL", name, *text);
     add("DSH", "Friendly Name", r.szFriendlyName);
@@ -173,7 +179,8 @@ MediaTypeList AllMediaTypes(std::span<const CodecRecord> records, int count) {
 void PrepareMediaTypeRows(std::vector<MediaTypeEntry>& entries, const CCodecDataFile& codecs) {
     for (MediaTypeEntry& e : entries) {
         e.designation = GuidNameText(codecs, e.minorText, false);
-        if (e.designation.empty() || e.designation.front() == '{') e.designation = GuidNameText(codecs, e.majorText, false);
+        if (e.designation.empty() || e.designation.front() == '{')
+            e.designation = GuidNameText(codecs, e.majorText, false);
         StripTypePrefix(e.designation);
         e.usedAs = e.direction == 2 ? "Output" : e.direction == 1 ? "Input" : "";
         e.majorText = GuidNameText(codecs, e.majorText, true);
@@ -197,7 +204,8 @@ OwnedTable MediaTypeTable(const std::vector<MediaTypeEntry>& entries, const Code
         if (highlighting && e.major == highlight.major && e.minor == highlight.minor) highlighted = t.Rows();
         t.Row({e.designation, e.usedAs, e.majorText, e.minorText}, colour, static_cast<int>(i));
     }
-    if (!machineWide) t.Legend({{kColourInput, "Acceptable as Input"}, {0, ""}, {kColourOutput, "Available as Output"}});
+    if (!machineWide)
+        t.Legend({{kColourInput, "Acceptable as Input"}, {0, ""}, {kColourOutput, "Available as Output"}});
     OwnedTable table = t.Done(true);
     table.spec.highlightedRow = highlighted;
     return table;
@@ -217,8 +225,8 @@ OwnedTable FiltersForTypeTable(std::span<const CodecRecord> records, int count, 
                 const MediaTypePair& type = pin.types[static_cast<size_t>(k)];
                 if (!(type.major == entry.major || type.major.IsNull())) continue;
                 if (!(type.minor == entry.minor || type.minor.IsNull())) continue;
-                const bool wildcard = (type.major.IsNull() && !entry.major.IsNull()) ||
-                                      (type.minor.IsNull() && !entry.minor.IsNull());
+                const bool wildcard =
+                    (type.major.IsNull() && !entry.major.IsNull()) || (type.minor.IsNull() && !entry.minor.IsNull());
                 t.Row({std::string(KindName(r.nKind)), wildcard ? std::string(kAnyTypeName) : r.szFormat, r.szName,
                        r.szId, r.szMerit, r.szDriverText},
                       static_cast<int>(wildcard ? kColourOutput : kColourActualMatch), i);

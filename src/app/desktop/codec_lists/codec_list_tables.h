@@ -31,10 +31,10 @@ inline constexpr int kMaxMediaTypeEntries = 1000;
 inline constexpr int kMaxFiltersForType = 50;
 
 // Colours of the lists, as 0x00BBGGRR.
-inline constexpr uint32_t kColourInput = 0xE0FFE0;         // (224, 255, 224)
-inline constexpr uint32_t kColourOutput = 0xE7F8F9;        // (249, 248, 231)
-inline constexpr uint32_t kColourActualMatch = 0xFFFFC0;   // (192, 255, 255)
-inline constexpr uint32_t kColourProblem = 0x8080FF;       // (255, 128, 128)
+inline constexpr uint32_t kColourInput = 0xE0FFE0;        // (224, 255, 224)
+inline constexpr uint32_t kColourOutput = 0xE7F8F9;       // (249, 248, 231)
+inline constexpr uint32_t kColourActualMatch = 0xFFFFC0;  // (192, 255, 255)
+inline constexpr uint32_t kColourProblem = 0x8080FF;      // (255, 128, 128)
 
 // "All Codecs and Filters": one row per record 1 to count - 1, row r for
 // record r + 1, coloured by its list class, with the class legend;

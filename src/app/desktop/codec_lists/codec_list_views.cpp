@@ -80,7 +80,8 @@ void CodecListViews::ShowTable(CTableDialog& dialog) {
 
 bool CodecListViews::FilterListMenu(int record, QMenu& menu, QWidget* owner) {
     if (record < 1 || record >= count_) return false;
-    const CodecMenuState state = EnableCodecMenu(records_[static_cast<size_t>(record)], services_.settings.ExpertMode != 0);
+    const CodecMenuState state =
+        EnableCodecMenu(records_[static_cast<size_t>(record)], services_.settings.ExpertMode != 0);
     Entry(menu, "&Detailed Properties", kCmdDetailedProperties, true, [=, this] { ShowFilterDetails(owner, record); });
     Entry(menu, "&View Mediatypes", kCmdViewMediaTypes, true, [=, this] { ShowMediaTypes(owner, record); });
     Entry(menu, "&Re-Register Filter", kCmdReRegisterFilter, state.reregister);
@@ -127,7 +128,8 @@ void CodecListViews::ShowFilterList(QWidget* owner, int highlightRecord) {
     CTableDialog* open = nullptr;
     spec.menuBuilder = [&, owner](int row, QMenu& menu) {
         return row >= 0 && row < static_cast<int>(table.rowRecord.size()) &&
-               FilterListMenu(table.rowRecord[static_cast<size_t>(row)], menu, open ? static_cast<QWidget*>(open) : owner);
+               FilterListMenu(table.rowRecord[static_cast<size_t>(row)], menu,
+                              open ? static_cast<QWidget*>(open) : owner);
     };
     spec.commandHandler = [&](int command, int row) {
         if (open && row >= 0 && row < static_cast<int>(table.rowRecord.size()))
@@ -181,9 +183,11 @@ void CodecListViews::ShowMediaTypes(QWidget* owner, int record) {
     TableSpec spec = table.Spec();
     spec.menuBuilder = [&, record, remove](int row, QMenu& menu) {
         if (row < 0 || row >= static_cast<int>(list.entries.size())) return false;
-        const bool removable = services_.settings.ExpertMode != 0 && CanRemoveMediaTypes(records_[static_cast<size_t>(record)]);
+        const bool removable =
+            services_.settings.ExpertMode != 0 && CanRemoveMediaTypes(records_[static_cast<size_t>(record)]);
         FilterSearchEntries(menu, list.entries[static_cast<size_t>(row)], open);
-        Entry(menu, "&Remove Mediatype  For This Filter...", kCmdRemoveMediaType, removable, [remove, row] { remove(row); });
+        Entry(menu, "&Remove Mediatype  For This Filter...", kCmdRemoveMediaType, removable,
+              [remove, row] { remove(row); });
         Entry(menu, "&New Mediatype (not implemented yet)", kCmdNewMediaType, false);
         Entry(menu, "Copy &Line to Clipboard as Text\tCtrl+C", kTableCopyLine, true);
         Entry(menu, "Copy &Table to Clipboard as Text", kTableCopyAll, true);

@@ -3,10 +3,9 @@
 // the current merit beside the scale (set_merit_model.h has the rules).
 #pragma once
 
+#include <QDialog>
 #include <cstdint>
 #include <optional>
-
-#include <QDialog>
 
 class QLabel;
 class QLineEdit;
