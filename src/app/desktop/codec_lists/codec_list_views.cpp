@@ -16,7 +16,7 @@ namespace {
 
 // A menu entry; an entry with a command of the table dialog (or of its
 // owner's range) runs through the dialog, the lists' own run `own`.
-QAction* Entry(QMenu& menu, std::string_view text, int command, bool enabled, std::function<void()> own = {}) {
+QAction* Entry(QMenu& menu, std::string_view text, int command, bool enabled, const std::function<void()>& own = {}) {
     QAction* a = menu.addAction(QtText(text));
     a->setData(command);
     a->setEnabled(enabled);
