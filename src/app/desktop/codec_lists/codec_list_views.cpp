@@ -24,6 +24,12 @@ QAction* Entry(QMenu& menu, std::string_view text, int command, bool enabled, co
     return a;
 }
 
+// The media-type lists' copy commands.
+void TypeListCopyEntries(QMenu& menu) {
+    Entry(menu, "Copy &Line to Clipboard as Text\tCtrl+C", kTableCopyLine, true);
+    Entry(menu, "Copy &Table to Clipboard as Text", kTableCopyAll, true);
+}
+
 constexpr std::string_view kMediaTypesCaption = "View / Edit MediaTypes";
 constexpr std::string_view kOnlyAmbiguous = "No non-ambiguous mediatypes.";
 constexpr std::string_view kRemoveCaption = "Remove Mediatype";
@@ -189,8 +195,7 @@ void CodecListViews::ShowMediaTypes(QWidget* owner, int record) {
         Entry(menu, "&Remove Mediatype  For This Filter...", kCmdRemoveMediaType, removable,
               [remove, row] { remove(row); });
         Entry(menu, "&New Mediatype (not implemented yet)", kCmdNewMediaType, false);
-        Entry(menu, "Copy &Line to Clipboard as Text\tCtrl+C", kTableCopyLine, true);
-        Entry(menu, "Copy &Table to Clipboard as Text", kTableCopyAll, true);
+        TypeListCopyEntries(menu);
         return true;
     };
     CTableDialog dialog(std::move(spec), owner);
@@ -208,8 +213,7 @@ void CodecListViews::ShowAllMediaTypes(QWidget* owner, const MediaTypePair& high
     spec.menuBuilder = [&](int row, QMenu& menu) {
         if (row < 0 || row >= static_cast<int>(list.entries.size())) return false;
         FilterSearchEntries(menu, list.entries[static_cast<size_t>(row)], open);
-        Entry(menu, "Copy &Line to Clipboard as Text\tCtrl+C", kTableCopyLine, true);
-        Entry(menu, "Copy &Table to Clipboard as Text", kTableCopyAll, true);
+        TypeListCopyEntries(menu);
         return true;
     };
     CTableDialog dialog(std::move(spec), owner);
