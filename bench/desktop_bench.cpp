@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "first-paint") {
         fs::path config = fs::temp_directory_path() / ("zimra-bench-config-" + std::to_string(getpid()));
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // The program's desktop entries, written at start, go there too.
+        setenv("XDG_DATA_HOME", (config / "data").c_str(), 1);
         int runs = args.size() >= 3 ? std::atoi(args[2].c_str()) : 20;
         int status = FirstPaintRuns("/proc/self/exe", args[1], runs > 0 ? runs : 20);
         fs::remove_all(config);

@@ -51,6 +51,10 @@ void ShowWarning(MessageSink& sink, std::string_view caption, std::string_view t
     sink.Show(caption, message, MessageIcon::Warning);
 }
 
+bool AskOkCancel(MessageSink& sink, std::string_view caption, std::string_view text, MessageIcon icon) {
+    return sink.Ask(caption, CutInTheMiddle(text, kMaxMessageLength), icon);
+}
+
 void ShowSystemError(MessageSink& sink, std::string_view caption, std::string_view text, int errorNumber) {
     ShowWarning(sink, caption, text, SystemErrorText(errorNumber));
 }

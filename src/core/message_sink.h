@@ -13,6 +13,12 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void Show(std::string_view caption, std::string_view text, MessageIcon icon) = 0;
+    // A question with the buttons OK and Cancel; true for OK. A sink with no
+    // one to answer shows the text and answers Cancel, which changes nothing.
+    virtual bool Ask(std::string_view caption, std::string_view text, MessageIcon icon) {
+        Show(caption, text, icon);
+        return false;
+    }
 };
 
 // Messages are cut to this many characters, as the message boxes take them.
@@ -26,6 +32,8 @@ void ShowWarning(MessageSink& sink, std::string_view caption, std::string_view t
 void ShowWarning(MessageSink& sink, std::string_view caption, std::string_view text, std::string_view reason);
 // The same with the system's text for `errorNumber` (an errno value) as the reason.
 void ShowSystemError(MessageSink& sink, std::string_view caption, std::string_view text, int errorNumber);
+// A question of at most 511 characters, cut as ShowWarning cuts; true for OK.
+bool AskOkCancel(MessageSink& sink, std::string_view caption, std::string_view text, MessageIcon icon);
 // The system's text for an errno value.
 std::string SystemErrorText(int errorNumber);
 

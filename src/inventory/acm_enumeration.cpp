@@ -34,6 +34,25 @@ std::optional<std::vector<uint32_t>> CacheTags(Registry& reg, const std::string&
     return tags;
 }
 
+// Copies the FilterData of the driver's own instance of the tag (the first
+// in the search order) into the record; false when it has none.
+bool CopyOwnAcmEntry(LoadContext& ctx, const std::string& alias, uint32_t tag, CodecRecord& record) {
+    for (const InstanceKeys::Parent& parent : ctx.Instances().parents) {
+        for (const InstanceKeys::Instance& instance : parent.instances) {
+            const std::string_view name = std::string_view(instance.key).substr(instance.key.rfind('\\') + 1);
+            if (!media::IsAcmInstanceOf(name, alias)) continue;
+            const RegValue* id = instance.Find(media::kAcmIdValue);
+            const RegValue* blob = instance.Find(media::kFilterDataValue);
+            if (!id || id->AsDword() != tag || !blob || blob->data.size() > media::kMaxFilterDataBytes) continue;
+            media::FilterDataParse parsed = media::ParseFilterData(blob->data);
+            if (!parsed.ok) continue;
+            CopyFilterData(parsed.filter, record);
+            return true;
+        }
+    }
+    return false;
+}
+
 void WalkOneCacheKey(LoadContext& ctx, const std::string& alias) {
     CCodecInventory& inv = ctx.inventory;
     auto [priority, disabled] = media::AcmPriorityOf(ctx.registry, alias);
@@ -98,9 +117,10 @@ void WalkOneCacheKey(LoadContext& ctx, const std::string& alias) {
         } else {
             continue;  // no record found and no room: nothing to give a merit to
         }
-        // The merit (and pins, which the finishing pass replaces) of the
-        // DirectShow entry registered for this tag.
-        FindFilterData(ctx, "AcmId", "", r, nullptr, nullptr, false, tag);
+        // The merit (and pins, which the finishing pass replaces) of this
+        // driver's own DirectShow entry for the tag; where it has none, of
+        // the entry any driver registered for the tag.
+        if (!CopyOwnAcmEntry(ctx, alias, tag, *r)) FindFilterData(ctx, "AcmId", "", r, nullptr, nullptr, false, tag);
     }
 }
 

@@ -41,11 +41,7 @@ protected:
     // Runs zimra-cli with the arguments on this test's configuration, with
     // environment settings of its own ("NAME=value").
     CommandResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
-        std::string line = "env XDG_CONFIG_HOME=" + ShellQuote(config.path().string());
-        for (const std::string& e : env) line += " " + ShellQuote(e);
-        line += " " + ShellQuote(test::CliPath());
-        for (const std::string& a : args) line += " " + ShellQuote(a);
-        return test::RunCommand(line + " </dev/null");
+        return test::RunCliIn(config.path(), args, env);
     }
     Json List(const std::vector<std::string>& env = {}) {
         CommandResult r = Run({"--codecs", "--json"}, env);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "core/text_encoding.h"
 #include "support/recording_messages.h"
@@ -55,6 +57,35 @@ TEST(ShowSystemError, ALongPathGivesWayToTheReason) {
     ShowWarning(messages, "C", path);
     EXPECT_EQ(messages.shown[2].text.size(), kMaxMessageLength);
     EXPECT_TRUE(messages.shown[2].text.ends_with("/end.avi"));
+}
+
+// A sink that only shows messages.
+class ShowOnly : public MessageSink {
+public:
+    void Show(std::string_view caption, std::string_view text, MessageIcon) override {
+        shown.push_back(std::string(caption) + "|" + std::string(text));
+    }
+    std::vector<std::string> shown;
+};
+
+TEST(AskOkCancel, ASinkWithoutAUserShowsTheQuestionAndAnswersCancel) {
+    ShowOnly sink;
+    EXPECT_FALSE(AskOkCancel(sink, "Export Options", "Go on?", MessageIcon::Warning));
+    EXPECT_EQ(sink.shown, std::vector<std::string>{"Export Options|Go on?"});
+}
+
+TEST(AskOkCancel, TheAnswerComesBackAndALongQuestionKeepsItsEnd) {
+    RecordingMessages messages;
+    messages.answers = {true, false};
+    const std::string path = "/" + std::string(2000, 'q') + "/format.txt";
+    EXPECT_TRUE(AskOkCancel(messages, "C", path + ": File Not Found.\r\nAsk end.", MessageIcon::Information));
+    EXPECT_FALSE(AskOkCancel(messages, "C", "Again?", MessageIcon::Warning));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[0].question);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(messages.shown[0].text.size(), kMaxMessageLength);
+    EXPECT_TRUE(messages.shown[0].text.ends_with("/format.txt: File Not Found.\r\nAsk end.")) << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[1].text, "Again?");
 }
 
 }  // namespace

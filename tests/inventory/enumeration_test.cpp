@@ -2,6 +2,8 @@
 // with real files for the plugins that exist and none for those that do not.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "inventory/acm_enumeration.h"
 #include "inventory/codec_predicates.h"
 #include "inventory/directshow_enumeration.h"
@@ -290,6 +292,23 @@ TEST_F(Enumeration, AcmRecordsComeOnePerTagAndTheDriverCacheCompletesThem) {
     EXPECT_EQ(off->nAcmPriority, 1);
     EXPECT_EQ(DriverText(*off), "Warning: Codec is disabled");
     EXPECT_TRUE(off->szDriverText.empty());
+}
+
+TEST_F(Enumeration, AnAcmRecordsMeritIsItsOwnDriversEntrysForTheTag) {
+    AcmDriver("msacm.avdec_mp3", plugin, {0x55});
+    AcmDriver("msacm.mpg123audiodec", plugin, {0x55});
+    const std::pair<const char*, uint32_t> entries[] = {{"msacm.avdec_mp3:0055", 0x400000},
+                                                        {"msacm.mpg123audiodec:0055", 0x600000}};
+    for (const auto& [name, merit] : entries) {
+        const std::string instance = InstancesKey(kCategoryAudioCompressors) + "\\" + name;
+        ASSERT_TRUE(reg.SetValue(HKCR, instance, kAcmIdValue, RegValue::Dword(0x55)).ok());
+        ASSERT_TRUE(reg.SetValue(HKCR, instance, kFilterDataValue, RegValue::Binary(CreateFilterData({2, merit, {}, {}}).bytes)).ok());
+    }
+    LoadContext ctx(reg, inv);
+    ASSERT_TRUE(WalkAcmDriverCache(ctx));
+    std::map<std::string, uint32_t> merits;
+    for (int i = 1; i < inv.Count(); ++i) merits[inv.records[static_cast<size_t>(i)].szAcmAlias] = inv.records[static_cast<size_t>(i)].dwMerit;
+    EXPECT_EQ(merits, (std::map<std::string, uint32_t>{{"msacm.avdec_mp3", 0x400000}, {"msacm.mpg123audiodec", 0x600000}}));
 }
 
 TEST_F(Enumeration, TheInstanceSearchFindsByClassTextInAnyCaseAndRewritesEveryMatch) {

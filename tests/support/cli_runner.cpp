@@ -64,6 +64,16 @@ void LinkSharedRegistration(const std::filesystem::path& configHome) {
 
 CliRunner::CliRunner() { LinkSharedRegistration(config_.path()); }
 
+
+CommandResult RunCliIn(const std::filesystem::path& config, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
+    std::string line = "env XDG_CONFIG_HOME=" + ShellQuote(config.string());
+    for (const std::string& e : env) line += " " + ShellQuote(e);
+    line += " " + ShellQuote(CliPath());
+    for (const std::string& a : args) line += " " + ShellQuote(a);
+    return RunCommand(line + " </dev/null");
+}
+
 std::string CliRunner::Line(const std::vector<std::string>& args) const {
     std::string line = "XDG_CONFIG_HOME=" + ShellQuote(config_.path().string()) + " " + ShellQuote(CliPath());
     for (const std::string& a : args) line += " " + ShellQuote(a);

@@ -27,6 +27,11 @@ Json JsonOutput(const CommandResult& result);
 // program's path is not known (ZIMRA_CLI).
 void LinkSharedRegistration(const std::filesystem::path& configHome);
 
+// Runs zimra-cli with its settings in `config`, extra environment settings
+// ("NAME=value") and the arguments, with nothing on standard input.
+CommandResult RunCliIn(const std::filesystem::path& config, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
+
 class CliRunner {
 public:
     // A fresh configuration folder, with the shared codec registrations.

@@ -11,7 +11,7 @@ namespace zimra {
 bool IsCodecCommand(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--") return false;
-        if (a == "--codecs") return true;
+        if (a == "--codecs" || a == "--set-merit" || a == "--unregister" || a == "--reregister") return true;
     }
     return false;
 }

@@ -1,7 +1,9 @@
-// zimra-cli-codecs: the console's codec commands (zimra-cli --codecs execs
-// it). Loads the codec inventory, registering GStreamer's plugins first when
-// they changed, and prints it. With --register it only registers: zimra-cli
-// runs it so when an analysis needs the inventory and the plugins changed.
+// zimra-cli-codecs: the console's codec commands (zimra-cli execs it for
+// them). Loads the codec inventory, registering GStreamer's plugins first when
+// they changed, and prints it or changes a codec's registration; or prints
+// the user's changed merits as GStreamer ranks. With --register it only
+// registers: zimra-cli runs it so when an analysis needs the inventory and
+// the plugins changed.
 #include <unistd.h>
 
 #include <iostream>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "app/cli/codec_list.h"
+#include "app/cli/codec_management_command.h"
+#include "app/cli/codec_options.h"
 #include "app/cli/export_options.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/stderr_messages.h"
@@ -18,7 +22,9 @@
 #include "platform/crash/crash_record.h"
 #include "platform/crash/intercept.h"
 #include "platform/crash/module_lookup.h"
+#include "platform/media/gst_session.h"
 #include "platform/media/registrar.h"
+#include "platform/media/user_ranks.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
@@ -27,12 +33,6 @@
 namespace {
 
 using namespace zimra;
-
-constexpr const char* kUsage =
-    "Usage: zimra-cli --codecs [--json]\n"
-    "  --codecs        list the installed codecs and filters: index, type, format,\n"
-    "                  name, merit, file and problem, one per line\n"
-    "  --json          the list as one JSON array\n";
 
 // The registration's progress, on a terminal only, on one line.
 class Progress {
@@ -90,27 +90,48 @@ int Register(Registry& registry, const std::filesystem::path& folder) {
     return 1;
 }
 
+// The user's changed merits for GStreamer's own programs, on one line.
+int PrintGstRanks(Registry& registry) {
+    media::FrameworkStart start = media::StartMediaFramework();
+    if (!start.ok) {
+        std::cerr << "zimra-cli: GStreamer could not be started: " << start.error << "\n";
+        return 1;
+    }
+    std::cout << media::FeatureRankText(media::UserRankChoices(registry)) << "\n";
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int RunManagement(const CodecOptions& options, Registry& registry, const std::filesystem::path& folder,
+                  const CCodecInventory& inventory) {
+    CommandLineAnswers answers(options.merit);
+    media::ServerCallOptions server;
+    server.lockFolder = folder;
+    server.programFile = OwnProgramFile();
+    ManagementSteps steps{media::RegisterServerFile, [](Registry& r) { (void)media::ApplyUserRanks(r); }};
+    ManagementContext ctx{registry, answers, answers, server, steps};
+    switch (options.command) {
+    case CodecCommand::SetMerit: return RunSetMerit(ctx, inventory, options.id);
+    case CodecCommand::Unregister: return RunServerCommand(ctx, inventory, options.file, true);
+    case CodecCommand::Reregister: return RunServerCommand(ctx, inventory, options.file, false);
+    case CodecCommand::List:
+    case CodecCommand::GstRanks:
+    case CodecCommand::Register: break;
+    }
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
-    bool registerOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--codecs") continue;
-        if (a == "--register") {
-            registerOnly = true;
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            std::cerr << "zimra-cli: " << (a.starts_with("-") ? "unknown option with --codecs: " : "no files with --codecs: ")
-                      << a << "\n"
-                      << kUsage;
-            return 2;
-        }
+    const CodecOptions options = ParseCodecOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+        std::cout << CodecUsage();
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "zimra-cli: " << options.error << "\n" << CodecUsage();
+        return 2;
     }
 
     InstallCrashHandlers();
@@ -118,7 +139,9 @@ int main(int argc, char** argv) {
     const std::string programDir = ProgramDirectory();
     const std::filesystem::path folder = DefaultRegistryFolder();
     Registry registry(folder, messages);
-    if (registerOnly) return Register(registry, folder);
+    if (options.command == CodecCommand::GstRanks) return PrintGstRanks(registry);
+    if (options.command == CodecCommand::Register) return Register(registry, folder);
+
     RegistryProfileStore savedStore = SettingsProfileStore(registry);
     RunProfileStore store(savedStore);
     CAppSettings settings;
@@ -144,13 +167,16 @@ int main(int argc, char** argv) {
         const bool ready = loader.WaitForInventory(1, [&] { progress.Show(loader.RegistrationProgress()); });
         progress.End();
         ReportCrash();
+        // Where the registration started GStreamer here, it follows the
+        // user's choices from now on, as wherever GStreamer plugs pipelines.
+        if (media::MediaFrameworkStarted()) (void)media::ApplyUserRanks(registry);
         std::shared_ptr<const CCodecInventory> inventory = loader.Inventory();
         if (!ready || !inventory || !inventory->bLoaded.load()) {
             std::cerr << "zimra-cli: the codec inventory could not be loaded\n";
             status = 1;
         }
-        if (inventory) {
-            if (json) {
+        if (inventory && options.command == CodecCommand::List) {
+            if (options.json) {
                 JsonWriter writer(std::cout);
                 WriteCodecListJson(writer, *inventory);
                 writer.Flush();
@@ -158,6 +184,8 @@ int main(int argc, char** argv) {
             } else {
                 WriteCodecList(std::cout, *inventory);
             }
+        } else if (inventory && status == 0) {
+            status = RunManagement(options, registry, folder, *inventory);
         }
         std::cout.flush();
         if (!ready) {

@@ -84,9 +84,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
 
 std::string CliUsage() {
     return "Usage: zimra-cli [OPTION]... FILE...\n"
-           "   or: zimra-cli --codecs [--json]\n"
+           "   or: zimra-cli --codecs [--json | --gst-ranks]\n"
+           "   or: zimra-cli --set-merit ID MERIT | --unregister FILE | --reregister FILE\n"
            "Analyse media files and print what is inside them, or list the installed\n"
-           "codecs and filters.\n"
+           "codecs and filters, or change their registration.\n"
            "\n"
            "  --json         print one JSON array with one object per file\n"
            "  --no-codecs    do not look at the installed codecs for this run: the codec\n"
@@ -116,7 +117,23 @@ std::string CliUsage() {
            "                 registered at the first run and when plugins change): index,\n"
            "                 type, format, name, merit, file and problem, one per line;\n"
            "                 with --json one JSON array. Exit status 0, or 1 when the\n"
-           "                 codec inventory could not be loaded.\n";
+           "                 codec inventory could not be loaded.\n"
+           "  --gst-ranks    with --codecs: print the merits changed here (and the\n"
+           "                 un-registered plugins) as a GST_PLUGIN_FEATURE_RANK value,\n"
+           "                 so that other GStreamer programs choose the same codecs\n"
+           "\n"
+           "Changing the codecs' registration (what the desktop program's codec list does\n"
+           "in Expert Mode), for this program and, through --gst-ranks, for others; each\n"
+           "exits with 1 when it could not be done:\n"
+           "  --set-merit ID MERIT\n"
+           "                 set the merit of the codec ID (its index, id or name as\n"
+           "                 --codecs shows it) to MERIT (decimal, or hexadecimal after\n"
+           "                 0x); GStreamer ranks the codec by it\n"
+           "  --unregister FILE\n"
+           "                 un-register every codec the plugin file FILE serves; its\n"
+           "                 elements are no longer used\n"
+           "  --reregister FILE\n"
+           "                 register them anew, with their default merits\n";
 }
 
 }  // namespace zimra

@@ -103,4 +103,22 @@ HResult FilterMapper::EnumMatchingFilters(const FilterQuery& query, std::vector<
     return kSOk;
 }
 
+HResult FilterMapper::RegisterFilter(const Guid& clsid, std::string_view name, const RegFilter2& filter) {
+    FilterDataBuild built = CreateFilterData(filter);
+    if (!built.ok) return kEInvalidArg;
+    const std::string key = InstancesKey(kCategoryDirectShowFilters) + "\\" + GuidText(clsid);
+    RegistryBatch batch(registry_);
+    (void)registry_.SetValue(RegRoot::ClassesRoot, key, kFriendlyName, RegValue::Sz(name));
+    (void)registry_.SetValue(RegRoot::ClassesRoot, key, kClsidValue, RegValue::Sz(GuidText(clsid)));
+    (void)registry_.SetValue(RegRoot::ClassesRoot, key, kFilterDataValue, RegValue::Binary(std::move(built.bytes)));
+    return batch.Finish().ok() ? kSOk : kEFail;
+}
+
+HResult FilterMapper::UnregisterFilter(const Guid& clsid) {
+    const std::string key = InstancesKey(kCategoryDirectShowFilters) + "\\" + GuidText(clsid);
+    RegResult removed = registry_.DeleteTree(RegRoot::ClassesRoot, key);
+    if (removed.status == RegStatus::NotFound) return kEFileNotFound;
+    return removed.ok() ? kSOk : kEFail;
+}
+
 }  // namespace zimra::media

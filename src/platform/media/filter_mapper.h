@@ -62,6 +62,15 @@ public:
     HResult EnumMatchingFilters(const FilterQuery& query, std::vector<FilterMoniker>& out) const;
     PropertyBag BindToStorage(const FilterMoniker& moniker) const { return PropertyBag(registry_, moniker.key); }
 
+    // IFilterMapper2::RegisterFilter in the DirectShow Filters category, no
+    // instance name: the filter's instance key (named by its CLSID) with
+    // its name, CLSID and the structure's FilterData (a version-1 structure
+    // is converted). The class key is the caller's.
+    HResult RegisterFilter(const Guid& clsid, std::string_view name, const RegFilter2& filter);
+    // IFilterMapper2::UnregisterFilter: removes that instance; 0x80070002
+    // (file not found) when there is none.
+    HResult UnregisterFilter(const Guid& clsid);
+
     // The IAMFilterData calls.
     FilterDataParse Parse(std::span<const uint8_t> blob) const { return ParseFilterData(blob); }
     FilterDataBuild Create(const RegFilter2& filter) const { return CreateFilterData(filter); }

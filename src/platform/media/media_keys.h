@@ -1,6 +1,7 @@
 // Where the media framework's registrations live in the registry.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,12 @@ inline constexpr std::string_view kClsidValue = "CLSID";
 inline constexpr std::string_view kFilterDataValue = "FilterData";
 inline constexpr std::string_view kFccHandlerValue = "FccHandler";
 inline constexpr std::string_view kAcmIdValue = "AcmId";
+
+// The instance key name of an ACM driver's format tag in the audio
+// compressor category ("msacm.avdec_mp3:0055"), and whether an instance key
+// name is one of that driver's.
+std::string AcmInstanceName(std::string_view alias, uint32_t tag);
+bool IsAcmInstanceOf(std::string_view instanceName, std::string_view alias);
 
 // The text form of a GUID as class keys and CLSID values hold it.
 std::string GuidText(const Guid& guid);

@@ -25,14 +25,15 @@
 #include "platform/media/merit.h"
 #include "platform/media/name_guid.h"
 #include "platform/media/plugin_book.h"
+#include "platform/media/registration_lock.h"
 #include "platform/media/riff_index.h"
+#include "platform/media/user_ranks.h"
 #include "platform/registry.h"
 
 namespace zimra::media {
 
 namespace {
 
-constexpr auto kLockPoll = std::chrono::milliseconds(10);
 // The size of a WAVEFORMATEX, as the ACM driver cache gives it per tag.
 constexpr uint32_t kWaveFormatExBytes = 18;
 constexpr uint32_t kMeritWrapper = kMeritNormal - 1;
@@ -96,7 +97,10 @@ bool IsFourccType(const MediaTypePair& t) {
 // The planned filter of a factory, when the factory is one the system can use.
 bool PlanFactory(GstElementFactory* factory, const std::string& plugin, const std::string& file, PlannedFilter& out) {
     const Klass k = ParseKlass(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS));
-    const uint32_t rank = gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory));
+    // The factory's own rank: a user's choice applied in this process is no
+    // part of what the factory registers with.
+    const uint32_t rank = OwnRankOf(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
+                                    gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)));
     FilterRole role;
     PlannedKind kind;
     if (k.sink && (k.video || k.audio)) {
@@ -262,6 +266,9 @@ public:
         return p.ok ? std::optional<uint32_t>(p.filter.merit) : std::nullopt;
     }
     Registry& reg() { return reg_; }
+    // A merit the user changed is kept, except where a filter is registered
+    // anew by its own request (which restores its defaults).
+    bool keepUserMerits = true;
 
 private:
     Registry& reg_;
@@ -272,6 +279,7 @@ std::string FactoryBookKey(const std::string& factory) { return std::string(kFac
 // The merit to write: the planned one, unless the user changed the one the
 // registrar wrote last time.
 uint32_t MeritToWrite(Writer& w, const std::string& instance, const std::string& factory, uint32_t planned) {
+    if (!w.keepUserMerits) return planned;
     std::optional<uint32_t> now = w.RegisteredMerit(instance);
     std::optional<uint32_t> written = w.DwordOf(RegRoot::LocalMachine, FactoryBookKey(factory), "Merit");
     if (now && written && *now != *written) return *now;
@@ -340,9 +348,7 @@ void WriteAcm(Writer& w, const PlannedAcm& a, const PlannedFilter& decoder) {
     w.Dword(RegRoot::LocalMachine, cache, "cFilterTags", 0);
     const RiffIndex& riff = RiffIndex::Get();
     for (uint16_t tag : a.tags) {
-        char suffix[8];
-        std::snprintf(suffix, sizeof suffix, ":%04x", tag);
-        const std::string instance = InstancesKey(kCategoryAudioCompressors) + "\\" + a.alias + suffix;
+        const std::string instance = InstancesKey(kCategoryAudioCompressors) + "\\" + AcmInstanceName(a.alias, tag);
         const uint32_t merit = MeritToWrite(w, instance, decoder.factory, decoder.merit);
         std::string name = riff.TagName(tag);
         w.Sz(RegRoot::ClassesRoot, instance, kFriendlyName, name.empty() ? decoder.longName : name);
@@ -363,33 +369,6 @@ void RefreshWrapperServers(Writer& w, const std::string& programFile) {
         if (now && *now != programFile) w.Sz(RegRoot::ClassesRoot, inproc, "", programFile);
     }
 }
-
-// ---------------------------------------------------------------- the lock
-
-class RegistrationLock {
-public:
-    ~RegistrationLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    // False when the folder cannot hold the lock or another program kept it past the wait.
-    bool Acquire(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder.parent_path(), ec);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        fd_ = ::open((folder / kRegistrationLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return false;
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) return false;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(kLockPoll);
-        }
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 std::string FoldersText(const std::set<std::string>& folders) {
     std::string text;
@@ -417,6 +396,22 @@ struct PluginState {
     bool work = false;        // its entries are written this time
     GstPlugin* plugin = nullptr;
 };
+
+// The plugin's entry in the book: its file, stamp and texts; a plugin seen
+// for the first time is registered.
+void WritePluginEntry(Writer& w, const PluginState& s) {
+    const std::string key = std::string(kPluginsKey) + "\\" + s.name;
+    w.Sz(RegRoot::LocalMachine, key, "File", s.file);
+    w.Sz(RegRoot::LocalMachine, key, "Stamp", s.stamp);
+    if (!s.known) w.Dword(RegRoot::LocalMachine, key, "Registered", 1);
+    auto text = [](const gchar* t) { return std::string(t ? t : ""); };
+    w.Sz(RegRoot::LocalMachine, key, "Description", text(gst_plugin_get_description(s.plugin)));
+    w.Sz(RegRoot::LocalMachine, key, "Version", text(gst_plugin_get_version(s.plugin)));
+    w.Sz(RegRoot::LocalMachine, key, "License", text(gst_plugin_get_license(s.plugin)));
+    w.Sz(RegRoot::LocalMachine, key, "Source", text(gst_plugin_get_source(s.plugin)));
+    w.Sz(RegRoot::LocalMachine, key, "Package", text(gst_plugin_get_package(s.plugin)));
+    w.Sz(RegRoot::LocalMachine, key, "Origin", text(gst_plugin_get_origin(s.plugin)));
+}
 
 }  // namespace
 
@@ -522,17 +517,7 @@ RegistrationResult RegisterMediaFilters(Registry& registry, const RegistrarOptio
             if (work.count(plan.filters[a.filter].plugin)) WriteAcm(w, a, plan.filters[a.filter]);
 
         for (const PluginState& s : plugins) {
-            const std::string key = std::string(kPluginsKey) + "\\" + s.name;
-            w.Sz(RegRoot::LocalMachine, key, "File", s.file);
-            w.Sz(RegRoot::LocalMachine, key, "Stamp", s.stamp);
-            if (!s.known) w.Dword(RegRoot::LocalMachine, key, "Registered", 1);
-            auto text = [](const gchar* t) { return std::string(t ? t : ""); };
-            w.Sz(RegRoot::LocalMachine, key, "Description", text(gst_plugin_get_description(s.plugin)));
-            w.Sz(RegRoot::LocalMachine, key, "Version", text(gst_plugin_get_version(s.plugin)));
-            w.Sz(RegRoot::LocalMachine, key, "License", text(gst_plugin_get_license(s.plugin)));
-            w.Sz(RegRoot::LocalMachine, key, "Source", text(gst_plugin_get_source(s.plugin)));
-            w.Sz(RegRoot::LocalMachine, key, "Package", text(gst_plugin_get_package(s.plugin)));
-            w.Sz(RegRoot::LocalMachine, key, "Origin", text(gst_plugin_get_origin(s.plugin)));
+            WritePluginEntry(w, s);
             book.erase(s.name);
             if (s.work) ++result.pluginsRegistered;
         }
@@ -554,6 +539,77 @@ RegistrationResult RegisterMediaFilters(Registry& registry, const RegistrarOptio
         RegResult written = batch.Finish();
         if (!written.ok()) {
             result.ok = false;
+            result.error = "the codec registrations could not be written: " + SystemErrorText(written.error);
+        }
+    }
+    gst_plugin_list_free(list);
+    return result;
+}
+
+ServerResult RegisterServerFile(Registry& registry, const std::string& file, const ServerCallOptions& options) {
+    ServerResult result;
+    if (!IsServerFile(file)) {
+        result.status = ServerStatus::NoModule;
+        return result;
+    }
+    RegistrationLock lock;
+    if (!LockForServerCall(lock, options, result)) return result;
+    FrameworkStart start = StartMediaFramework();
+    if (!start.ok) {
+        result.status = ServerStatus::CallFailed;
+        result.error = start.error;
+        return result;
+    }
+    const std::string wanted = CanonicalPath(file.c_str());
+    const bool program = !options.programFile.empty() && CanonicalPath(options.programFile.c_str()) == wanted;
+
+    PluginState state;
+    GList* list = gst_registry_get_plugin_list(gst_registry_get());
+    for (GList* l = list; l && !program; l = l->next) {
+        auto* plugin = GST_PLUGIN(l->data);
+        if (CanonicalPath(gst_plugin_get_filename(plugin)) != wanted) continue;
+        state.name = gst_plugin_get_name(plugin);
+        state.file = wanted;
+        state.stamp = FileStampOf(wanted);
+        state.plugin = plugin;
+        break;
+    }
+    if (!program && !state.plugin) {
+        gst_plugin_list_free(list);
+        result.status = ServerStatus::NoEntryPoint;
+        return result;
+    }
+
+    RegistryView view(registry);
+    std::vector<std::string> unregistered;
+    for (const PluginEntry& e : ReadPluginBook(registry))
+        if (!e.registered && e.name != state.name) {
+            unregistered.push_back(e.name);
+        } else if (e.name == state.name) {
+            state.known = true;
+        }
+    RegistrationPlan plan = PlanRegistration(unregistered, options.programFile);
+    auto served = [&](const PlannedFilter& f) {
+        return program ? f.kind == PlannedKind::Builtin && CanonicalPath(f.serverFile.c_str()) == wanted
+                       : f.plugin == state.name;
+    };
+    Writer w(registry);
+    w.keepUserMerits = false;
+    {
+        RegistryBatch batch(registry);
+        for (const PlannedFilter& f : plan.filters)
+            if (served(f)) WriteFilter(w, f);
+        for (const PlannedVfw& v : plan.vfw)
+            if (served(plan.filters[v.filter])) WriteVfw(w, v, plan.filters[v.filter]);
+        for (const PlannedAcm& a : plan.acm)
+            if (served(plan.filters[a.filter])) WriteAcm(w, a, plan.filters[a.filter]);
+        if (!program) {
+            WritePluginEntry(w, state);
+            w.Dword(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\" + state.name, "Registered", 1);
+        }
+        RegResult written = batch.Finish();
+        if (!written.ok()) {
+            result.status = ServerStatus::CallFailed;
             result.error = "the codec registrations could not be written: " + SystemErrorText(written.error);
         }
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/media/registration_plan.h"
+#include "platform/media/server_unregistration.h"
 
 namespace zimra {
 class Registry;
@@ -58,6 +59,15 @@ RegistrationResult RegisterMediaFilters(Registry& registry, const RegistrarOptio
 // the given plugins marked unregistered; needs a started media framework.
 RegistrationPlan PlanRegistration(const std::vector<std::string>& unregisteredPlugins, const std::string& programFile,
                                   int capacityLimit = kCapacityGuardRecords, const RegistrarProgress& progress = {});
+
+// Registers one server file anew, as its own registration would: a plugin
+// (marked registered again, its filters, Video for Windows handlers and ACM
+// drivers written as planned now, with the merits of its factories' own
+// ranks, so a merit the user changed goes back to its default) or the
+// running program (the built-ins it serves). Refused as in
+// server_unregistration.h: a file that is not there, or that is neither the
+// program nor a plugin GStreamer has.
+ServerResult RegisterServerFile(Registry& registry, const std::string& file, const ServerCallOptions& options);
 
 // The registry file name of the registration lock.
 inline constexpr const char* kRegistrationLockName = "media-registration.lock";

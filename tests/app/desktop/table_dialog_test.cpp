@@ -84,6 +84,28 @@ TEST(TableDialog, OpensSortedByTheSecondColumnIgnoringCaseAndStable) {
     EXPECT_EQ(Column(d, 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
 }
 
+TEST(TableDialog, NewRowsKeepTheSortTheSelectionAndTheOwnersCallbacks) {
+    Table t;
+    TableSpec spec = t.Spec();
+    int calls = 0;
+    spec.commandHandler = [&](int, int) { ++calls; };
+    CTableDialog d(spec, nullptr);
+    d.HeaderClicked(1);  // descending by name
+    d.List()->selectRow(0);  // Echo, row 5
+    Table changed;
+    changed.texts[5 * 3 + 1] = "Zulu";  // row 5 renamed
+    changed.texts[1 * 3 + 1] = "aardvark";
+    TableSpec next = changed.Spec();
+    next.title = "Changed table";
+    d.ReplaceRows(next);
+    EXPECT_EQ(d.windowTitle(), "Changed table");
+    EXPECT_TRUE(d.SortDescending());
+    EXPECT_EQ(Column(d, 1), (std::vector<std::string>{"Zulu", "delta", "charlie", "bravo", "alpha", "aardvark"}));
+    EXPECT_EQ(d.SelectedRows(), (std::vector<int>{5}));
+    d.RunCommand(35001);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(TableDialog, ColumnsTakeTheirShareOfTheWidth) {
     Table t;
     CTableDialog d(t.Spec(), nullptr);

@@ -80,14 +80,13 @@ public:
     int Count() const override { return count; }
     void Tick() override { ++ticks; }
     void Reload() override { ++reloads; }
-    bool HasLists() const override { return hasLists; }
+    void StartLoad() override { ++starts; }
     void ShowCodecList(QWidget*) override { ++lists; }
     void ShowMediaTypes(QWidget*) override { ++mediaTypes; }
     CodecChainSearch* Chains() override { return nullptr; }
     void ShowFilterDetails(QWidget*, int record) override { details.push_back(record); }
     Phase phase = Phase::NotLoaded;
-    bool hasLists = true;
-    int count = 0, ticks = 0, reloads = 0, lists = 0, mediaTypes = 0;
+    int count = 0, ticks = 0, reloads = 0, starts = 0, lists = 0, mediaTypes = 0;
     std::vector<int> details;
 };
 
@@ -98,15 +97,20 @@ public:
     RenderTests& Tests() override { return *this; }
     void OnRenderButton(int index) override { pressed.push_back(index); }
     void Tick() override {}
-    int resets = 0;
+    void RestartTests() override { ++restarts; }
+    int resets = 0, restarts = 0;
     std::vector<int> pressed;
 };
 
 class FakeOptions : public OptionsDialogs {
 public:
-    void ShowSettings(QWidget*) override { ++settings; }
+    bool ShowSettings(QWidget*) override {
+        ++settings;
+        return settingsOk;
+    }
     void ShowExportSetup(QWidget*) override { ++exports; }
     int settings = 0, exports = 0;
+    bool settingsOk = false;
 };
 
 TEST_F(DesktopTest, InventoryStateShowsAsTextOrProgress) {
@@ -140,7 +144,6 @@ TEST_F(DesktopTest, InventoryStateShowsAsTextOrProgress) {
 
 TEST_F(DesktopTest, TheInventorysStateIsDrawnAtOnceWhileTheWindowWaitsForIt) {
     FakeInventory inventory;
-    inventory.hasLists = false;
     CMainWindow w(settings, ShippedCodecs(), messages, DesktopServices{&inventory, nullptr, nullptr});
     w.SetSaveOnClose(false);
     // No event loop runs while an analysis waits: the call itself draws.
@@ -154,11 +157,6 @@ TEST_F(DesktopTest, TheInventorysStateIsDrawnAtOnceWhileTheWindowWaitsForIt) {
     w.ShowInventoryProgress();
     EXPECT_TRUE(w.Widgets().inventoryProgress->isHidden());
     EXPECT_EQ(w.Widgets().inventoryStatus->text(), "Ready (300 codecs loaded)");
-    // An inventory without its lists yet: only the reload is offered.
-    w.UpdateCommands();
-    EXPECT_FALSE(w.Action(kCmdListCodecs)->isEnabled());
-    EXPECT_FALSE(w.Action(kCmdListMediaTypes)->isEnabled());
-    EXPECT_TRUE(w.Action(kCmdReloadFilterData)->isEnabled());
 }
 
 TEST_F(DesktopTest, RenderButtonsAndOptionDialogsGoToTheirParts) {
@@ -181,6 +179,36 @@ TEST_F(DesktopTest, RenderButtonsAndOptionDialogsGoToTheirParts) {
     w.Action(kCmdExport)->trigger();
     EXPECT_EQ(options.settings, 1);
     EXPECT_EQ(options.exports, 1);
+}
+
+TEST_F(DesktopTest, AfterTheSettingsOkTheTestsBeginAgainAndTheInventoryMayLoad) {
+    FakeInventory inventory;
+    FakeRenderTests render;
+    FakeOptions options;
+    settings.UseCodecInfo = 1;
+    CMainWindow w(settings, ShippedCodecs(), messages, DesktopServices{&inventory, &render, &options});
+    w.SetSaveOnClose(false);
+    // Cancel: nothing follows.
+    w.Action(kCmdSettings)->trigger();
+    EXPECT_EQ(inventory.starts, 0);
+    // OK without a file: the inventory loads, as codec interaction is on.
+    options.settingsOk = true;
+    w.Action(kCmdSettings)->trigger();
+    EXPECT_EQ(inventory.starts, 1);
+    EXPECT_EQ(render.restarts, 0);
+    // With a file shown its tests begin again; a load under way is left alone.
+    w.LoadFromCommandLine({dir.Write("s.bin", "bytes"sv)});
+    inventory.phase = InventoryService::Phase::Loading;
+    w.Action(kCmdSettings)->trigger();
+    EXPECT_EQ(render.restarts, 1);
+    EXPECT_EQ(inventory.starts, 1);
+    // In safe mode nothing loads.
+    inventory.phase = InventoryService::Phase::NotLoaded;
+    settings.UseCodecInfo = 0;
+    w.Action(kCmdSettings)->trigger();
+    EXPECT_EQ(inventory.starts, 1);
+    EXPECT_EQ(render.restarts, 2);
+    EXPECT_EQ(options.settings, 4);
 }
 
 }  // namespace

@@ -289,7 +289,9 @@ TEST_F(CliExport, TwoRunsAppendingToOneFileKeepEveryRow) {
 }
 
 TEST_F(CliExport, ASaveThatFailsFailsTheRun) {
-    // The settings folder cannot be made: its parent is a file.
+    // The settings folder cannot be made: a file stands in its place (the
+    // runner's folder, with its links to the shared codec registrations, gone).
+    std::filesystem::remove_all(cli.config().path() / "zimra");
     std::ofstream(cli.config().path() / "zimra") << "not a folder";
     std::string media = dir.Write("clip.png", "\x89PNG\r\n\x1a\n"sv);
     for (const std::vector<std::string>& args :

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "app/desktop/app/options_dialogs.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
 #include "app/desktop/services/desktop_inventory.h"
@@ -17,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
+#include "platform/shell/shell_integration.h"
 #include "session/run_profile_store.h"
 #include "session/settings.h"
 
@@ -53,7 +55,8 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
         ShowCodecDataFileFatal(messages);
         return 3;
     }
-    DesktopInventory inventory(settings, messages, codecs);
+    Registry registry(DefaultRegistryFolder(), messages);
+    DesktopInventory inventory(settings, registry, messages, codecs);
     CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory});
     window.SetSaveOnClose(false);
     window.resize(kScreenshotWidth, kScreenshotHeight);
@@ -134,6 +137,9 @@ int RunDesktop(int argc, char** argv) {
 
 struct DesktopSession::Parts {
     Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
+    // The stored settings with the run's own choices on top: at start and
+    // when the export setup is cancelled.
+    void LoadSettings() { settings.LoadSettings(store, programDir); }
     QtMessageSink messages;
     Registry registry;
     RegistryProfileStore savedStore;
@@ -141,6 +147,9 @@ struct DesktopSession::Parts {
     CAppSettings settings;
     // Shared with the inventory's loading thread.
     std::shared_ptr<CCodecDataFile> codecs = std::make_shared<CCodecDataFile>();
+    std::string programDir = ProgramDirectory();
+    std::unique_ptr<ShellIntegration> shell;
+    std::unique_ptr<SessionOptionsDialogs> options;
     std::unique_ptr<DesktopInventory> inventory;
 };
 
@@ -151,14 +160,23 @@ DesktopSession::~DesktopSession() = default;
 
 bool DesktopSession::Start() {
     Parts& p = *parts_;
-    const std::string programDir = ProgramDirectory();
-    p.settings.LoadSettings(p.store, programDir);
-    if (!p.codecs->LoadCodecDataFile(p.messages, programDir)) {
+    p.LoadSettings();
+    if (!p.codecs->LoadCodecDataFile(p.messages, p.programDir)) {
         ShowCodecDataFileFatal(p.messages);
         return false;
     }
-    p.inventory = std::make_unique<DesktopInventory>(p.settings, p.messages, p.codecs);
-    window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, DesktopServices{p.inventory.get()});
+    // The program's "Open With" entries and application command, as the
+    // settings ask for them at every start.
+    p.shell = std::make_unique<ShellIntegration>(ShellEnvironment::FromProcess(), ShellProgram::Running(), *p.codecs,
+                                                 p.registry, p.settings, p.messages);
+    RegisterAtStart(p.settings, *p.shell);
+    p.options = std::make_unique<SessionOptionsDialogs>(SessionOptionsDialogs::Parts{
+        p.settings, p.registry, *p.shell, p.messages, [&p] { p.LoadSettings(); }, [] { return true; }});
+    p.inventory = std::make_unique<DesktopInventory>(p.settings, p.registry, p.messages, p.codecs);
+    DesktopServices services;
+    services.inventory = p.inventory.get();
+    services.options = p.options.get();
+    window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, services);
     CMainWindow* shown = window_.get();
     p.inventory->SetWaitTick([shown] { shown->ShowInventoryProgress(); });
     p.messages.SetOwner(window_.get());

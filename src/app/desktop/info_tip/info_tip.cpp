@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/common/theme_color.h"
 
 namespace zimra {
@@ -23,7 +24,6 @@ constexpr const char* kCopyText = "Copy Text To Clipboard\tCtrl+C";
 constexpr const char* kPinText = "\"Pin\" This InfoTip";
 constexpr const char* kDummyLink = "dummy";
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A link piece: underlined, in the palette's link colour; a click sends the
 // address.
@@ -74,10 +74,10 @@ CInfoTip::CInfoTip(const TipContent& content, QWidget* owner) : QWidget(owner), 
 
     QFontMetrics fm(font());
     layout_ = LayoutTip(content_.text, content_.width,
-                        [&fm](std::string_view s) { return fm.horizontalAdvance(Text(s)); });
+                        [&fm](std::string_view s) { return fm.horizontalAdvance(QtText(s)); });
     for (const TipPiece& piece : layout_.pieces) {
-        QLabel* label = piece.link >= 0 ? new TipLink(Text(piece.text), Text(LinkAddress(piece.link)), this)
-                                        : new QLabel(Text(piece.text), this);
+        QLabel* label = piece.link >= 0 ? new TipLink(QtText(piece.text), QtText(LinkAddress(piece.link)), this)
+                                        : new QLabel(QtText(piece.text), this);
         label->setGeometry(piece.x, piece.y, piece.width, kTipLineHeight);
         label->setAttribute(Qt::WA_TransparentForMouseEvents, piece.link < 0);
     }
@@ -112,7 +112,7 @@ void CInfoTip::SetPinned(bool pinned) {
     ApplyWindowFlags();
 }
 
-void CInfoTip::CopyText() { QApplication::clipboard()->setText(Text(TipCopyText(content_.text))); }
+void CInfoTip::CopyText() { QApplication::clipboard()->setText(QtText(TipCopyText(content_.text))); }
 
 void CInfoTip::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);

@@ -28,6 +28,7 @@ public:
     void SetPinned(bool pinned);
     void CopyText();
     const TipLayout& Layout() const { return layout_; }
+    const TipContent& Content() const { return content_; }
     // The address of link i ("dummy" when none was given).
     std::string LinkAddress(int i) const;
 

@@ -90,7 +90,7 @@ bool CommandEnabled(int command, const CommandContext& c) {
     case kCmdBatchNonStop: return c.canAdvance;
     case kCmdResetToFirst: return c.hasSeveral;
     case kCmdListCodecs:
-    case kCmdListMediaTypes: return c.codecLists;
+    case kCmdListMediaTypes:
     case kCmdReloadFilterData: return c.inventory;
     case kCmdSettings:
     case kCmdExport: return c.optionsDialogs;

@@ -49,7 +49,6 @@ struct CommandContext {
     bool canAdvance = false;   // a next file waits in the queue (or a later load)
     bool hasSeveral = false;   // the queue holds more than one file
     bool inventory = false;    // the codec inventory's commands are present
-    bool codecLists = false;   // and its lists
     bool optionsDialogs = false;  // the settings and export setup dialogs are present
 };
 

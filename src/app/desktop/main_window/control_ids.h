@@ -1,15 +1,13 @@
 // The identifiers of the main window's controls. Each control carries its
-// identifier (the widget property kControlIdProperty); the tool tips are
-// looked up by it.
+// identifier (common/control_id.h); the tool tips are looked up by it.
 #pragma once
 
 #include <array>
 
+#include "app/desktop/common/control_id.h"
 #include "core/report_sink.h"
 
 namespace zimra {
-
-inline constexpr const char* kControlIdProperty = "zimraControlId";
 
 inline constexpr int kContainerPaneId = 1276;
 inline constexpr int kTagPaneId = 1275;

@@ -25,7 +25,7 @@
 #include <QUrl>
 
 #include "app/desktop/about/about_dialog.h"
-#include "session/app_title.h"
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/drops/dropped_paths.h"
 #include "app/desktop/drops/queue_loads.h"
 #include "app/desktop/info_tip/help_texts.h"
@@ -43,6 +43,7 @@
 #include "parsers/codecdb/codec_data_file.h"
 #include "presentation/aspect_presentation.h"
 #include "session/analysis_driver.h"
+#include "session/app_title.h"
 #include "session/export/export_engine.h"
 #include "session/file_queue.h"
 #include "session/settings.h"
@@ -50,8 +51,6 @@
 namespace zimra {
 
 namespace {
-
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The inventory holds at most this many records: the progress bar's range.
 constexpr int kInventoryCapacity = 400;
@@ -141,7 +140,7 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
       }),
       openUrl_(OpenWithDesktop) {
     const std::string title = ApplicationTitle();
-    setWindowTitle(Text(title));
+    setWindowTitle(QtText(title));
     setAcceptDrops(true);
     BuildWindowLayout(this, d_->widgets);
     BuildMenus();
@@ -172,11 +171,11 @@ void CMainWindow::BuildMenus() {
     std::function<void(QMenu*, std::span<const MenuEntry>)> fill = [&](QMenu* menu, std::span<const MenuEntry> entries) {
         for (const MenuEntry& e : entries) {
             if (!e.popup.empty()) {
-                fill(menu->addMenu(Text(e.text)), e.popup);
+                fill(menu->addMenu(QtText(e.text)), e.popup);
             } else if (e.command == 0) {
                 menu->addSeparator();
             } else {
-                QAction* a = menu->addAction(Text(e.text));
+                QAction* a = menu->addAction(QtText(e.text));
                 int command = e.command;
                 connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
                 d_->actions[command] = a;
@@ -184,7 +183,7 @@ void CMainWindow::BuildMenus() {
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainWindow::UpdateCommands);
     };
-    for (const MenuEntry& top : MainMenu()) fill(menuBar()->addMenu(Text(top.text)), top.popup);
+    for (const MenuEntry& top : MainMenu()) fill(menuBar()->addMenu(QtText(top.text)), top.popup);
     for (const Accelerator& acc : Accelerators()) {
         QAction* a = d_->actions[acc.command];
         a->setShortcut(acc.key);
@@ -229,7 +228,7 @@ void CMainWindow::ShowNextFileMenu(const QPoint& at) {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(Text(e.text));
+        QAction* a = menu.addAction(QtText(e.text));
         a->setData(e.command);
         a->setEnabled(CommandIsEnabled(e.command));
     }
@@ -264,7 +263,7 @@ void CMainWindow::RunCommand(int command) {
         if (d.services.inventory) d.services.inventory->Reload();
         break;
     case kCmdSettings:
-        if (d.services.options) d.services.options->ShowSettings(this);
+        if (d.services.options && d.services.options->ShowSettings(this)) AfterSettingsOk();
         break;
     case kCmdExport:
         if (d.services.options) d.services.options->ShowExportSetup(this);
@@ -281,6 +280,13 @@ void CMainWindow::RunCommand(int command) {
     UpdateCommands();
 }
 
+void CMainWindow::AfterSettingsOk() {
+    Impl& d = *d_;
+    if (d.driver.State().bFileOpened && d.services.render) d.services.render->RestartTests();
+    InventoryService* inv = d.services.inventory;
+    if (inv && d.settings.UseCodecInfo && inv->CurrentPhase() == InventoryService::Phase::NotLoaded) inv->StartLoad();
+}
+
 bool CMainWindow::CommandIsEnabled(int command) const {
     const Impl& d = *d_;
     const AnalysisState& state = d.driver.State();
@@ -292,7 +298,6 @@ bool CMainWindow::CommandIsEnabled(int command) const {
     c.canAdvance = q.CanAdvance() || d.loads.HasMore();
     c.hasSeveral = q.HasSeveral();
     c.inventory = d.services.inventory != nullptr;
-    c.codecLists = c.inventory && d.services.inventory->HasLists();
     c.optionsDialogs = d.services.options != nullptr;
     return CommandEnabled(command, c);
 }
@@ -315,7 +320,7 @@ void CMainWindow::OpenFiles() {
 void CMainWindow::CloseReport() {
     d_->ClosePopups();
     d_->driver.State().bFileOpened = 0;
-    setWindowTitle(Text(d_->driver.AppTitle()));
+    setWindowTitle(QtText(d_->driver.AppTitle()));
     d_->driver.ResetReport(true);
 }
 
@@ -371,7 +376,7 @@ void CMainWindow::ShowInventoryState() {
     w.inventoryProgress->hide();
     w.inventoryStatus->setText(phase == InventoryService::Phase::Ready
                                    ? QStringLiteral("Ready (%1 codecs loaded)").arg(count)
-                                   : Text(kInventoryIdleText));
+                                   : QtText(kInventoryIdleText));
     w.inventoryStatus->show();
 }
 

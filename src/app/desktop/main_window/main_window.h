@@ -89,6 +89,9 @@ private:
     void BuildMenus();
     void ConnectControls();
     void OpenFiles();
+    // What the window does after the settings dialog's OK: the tests of the
+    // file shown begin again, and the inventory loads if it now may.
+    void AfterSettingsOk();
     void CloseReport();
     // Replaces a finished queue with the next load; false when there is
     // none or the queue is not finished.

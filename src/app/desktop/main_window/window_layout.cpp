@@ -14,23 +14,22 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "session/app_title.h"
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/main_window/lamp_widget.h"
 #include "app/desktop/main_window/report_pane.h"
 #include "app/desktop/main_window/tool_tips.h"
+#include "session/app_title.h"
 
 namespace zimra {
 
 namespace {
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 template <typename W>
 W* Tag(W* widget, int id, int tipId = 0) {
-    widget->setProperty(kControlIdProperty, id);
+    SetControlId(widget, id);
     std::string_view tip = ToolTipFor(tipId ? tipId : id);
-    if (!tip.empty()) widget->setToolTip(Text(tip));
+    if (!tip.empty()) widget->setToolTip(QtText(tip));
     return widget;
 }
 
@@ -82,7 +81,7 @@ QHBoxLayout* LampRow(WindowWidgets& w, std::initializer_list<Lamp> lamps, QWidge
     row->setSpacing(4);
     for (Lamp lamp : lamps) {
         auto i = static_cast<size_t>(lamp);
-        auto* l = Tag(new LampWidget(Text(kLampLabels[i]), parent), kLampIds[i]);
+        auto* l = Tag(new LampWidget(QtText(kLampLabels[i]), parent), kLampIds[i]);
         l->setFixedWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("MPG4")) + 18);
         w.lamps[i] = l;
         row->addWidget(l);
@@ -229,14 +228,14 @@ QGroupBox* RenderButtons(WindowWidgets& w, QWidget* parent) {
         return l;
     };
     auto* proposed = new QWidget(box);
-    proposed->setToolTip(Text(kProposedTestsTip));
+    proposed->setToolTip(QtText(kProposedTestsTip));
     auto* pl = new QHBoxLayout(proposed);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->addLayout(group(QStringLiteral("Video"), {0, 3, 6}));
     pl->addSpacing(10);
     pl->addLayout(group(QStringLiteral("Audio"), {1, 4, 7}));
     auto* system = new QWidget(box);
-    system->setToolTip(Text(kSystemTestsTip));
+    system->setToolTip(QtText(kSystemTestsTip));
     auto* sl = new QHBoxLayout(system);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addLayout(group(QStringLiteral("System"), {2, 5}));
@@ -324,7 +323,7 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
     w.inventoryProgress->setTextVisible(false);
     w.inventoryProgress->hide();
     status->addWidget(w.inventoryProgress);
-    status->addPermanentWidget(new QLabel(Text(BuildText()), status));
+    status->addPermanentWidget(new QLabel(QtText(BuildText()), status));
 
     // Checked buttons (the audio stream shown, the conversion target chosen,
     // the next-file button while files wait) stand out from plain ones.
@@ -334,14 +333,6 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
                               .arg(window->palette().color(QPalette::Highlight).lighter(170).name(),
                                    window->palette().color(QPalette::Text).name(),
                                    window->palette().color(QPalette::Highlight).name()));
-}
-
-QWidget* FindControl(QWidget* window, int controlId) {
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        QVariant v = child->property(kControlIdProperty);
-        if (v.isValid() && v.toInt() == controlId) return child;
-    }
-    return nullptr;
 }
 
 }  // namespace zimra

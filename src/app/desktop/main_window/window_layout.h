@@ -13,7 +13,4 @@ namespace zimra {
 // Every control carries its identifier and tool tip.
 void BuildWindowLayout(QMainWindow* window, WindowWidgets& w);
 
-// A control of the window by its identifier, or none.
-QWidget* FindControl(QWidget* window, int controlId);
-
 }  // namespace zimra

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/common/theme_color.h"
 #include "app/desktop/main_window/lamp_widget.h"
 #include "app/desktop/main_window/report_pane.h"
@@ -10,7 +11,6 @@
 namespace zimra {
 
 namespace {
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void SetButton(QPushButton* b, ButtonState state) {
     if (!b) return;
@@ -29,7 +29,7 @@ void WindowSink::ClearPane(Pane pane) {
 
 void WindowSink::SetBox(Box box, std::string_view text) {
     if (QLineEdit* e = w_.boxes[static_cast<size_t>(box)]) {
-        e->setText(Text(text));
+        e->setText(QtText(text));
         // Long texts show from their start.
         e->setCursorPosition(0);
     }
@@ -70,14 +70,14 @@ void WindowSink::SetBoxBackground(Box box, std::optional<Rgb> color) {
 }
 
 void WindowSink::SetTitle(std::string_view title) {
-    if (w_.window) w_.window->setWindowTitle(Text(title));
+    if (w_.window) w_.window->setWindowTitle(QtText(title));
 }
 
 void WindowSink::SetNextFileButton(bool enabled, bool pressed, std::string_view caption) {
     if (!w_.nextFile) return;
     w_.nextFile->setEnabled(enabled);
     w_.nextFile->setChecked(pressed);
-    w_.nextFile->setText(Text(caption));
+    w_.nextFile->setText(QtText(caption));
 }
 
 }  // namespace zimra

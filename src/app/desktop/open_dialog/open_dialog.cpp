@@ -1,29 +1,28 @@
 #include "app/desktop/open_dialog/open_dialog.h"
 
-#include <filesystem>
-
 #include <QFileDialog>
 #include <QStringList>
 
+#include "app/desktop/common/file_dialog_start.h"
+#include "app/desktop/common/qt_text.h"
 #include "session/settings.h"
 
 namespace zimra {
 
 namespace {
-QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A Qt name filter whose shown text is the filter's own: the patterns follow
 // in a second pair of parentheses, which the dialog hides.
 QString NameFilter(const FileFilter& f) {
     QStringList patterns;
-    for (const std::string& p : f.patterns) patterns << Text(p);
-    return Text(f.text) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    for (const std::string& p : f.patterns) patterns << QtText(p);
+    return QtText(f.text) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(const CAppSettings& settings, const CCodecDataFile& codecs,
                                             QWidget* owner) {
-    auto dialog = std::make_unique<QFileDialog>(owner, Text(std::string(kOpenDialogTitle)));
+    auto dialog = std::make_unique<QFileDialog>(owner, QtText(std::string(kOpenDialogTitle)));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
@@ -36,19 +35,7 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(const CAppSettings& settings, const 
 
     // The remembered place: a folder, or a file whose folder opens with it
     // selected.
-    const std::string& last = settings.LastMediaFile;
-    std::error_code ec;
-    if (!last.empty()) {
-        if (std::filesystem::is_directory(last, ec)) {
-            dialog->setDirectory(Text(last));
-        } else {
-            std::filesystem::path p(last);
-            if (std::filesystem::is_directory(p.parent_path(), ec)) {
-                dialog->setDirectory(Text(p.parent_path().string()));
-                dialog->selectFile(Text(p.filename().string()));
-            }
-        }
-    }
+    StartFileDialogAt(*dialog, settings.LastMediaFile);
     return dialog;
 }
 

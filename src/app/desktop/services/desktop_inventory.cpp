@@ -2,6 +2,7 @@
 
 #include "platform/crash/module_lookup.h"
 #include "platform/media/registrar.h"
+#include "platform/media/user_ranks.h"
 #include "platform/registry.h"
 
 namespace zimra {
@@ -19,12 +20,27 @@ InventorySources Sources(std::shared_ptr<const CCodecDataFile> codecs) {
 
 }  // namespace
 
-DesktopInventory::DesktopInventory(CAppSettings& settings, MessageSink& messages,
+DesktopInventory::DesktopInventory(CAppSettings& settings, Registry& registry, MessageSink& messages,
                                    std::shared_ptr<const CCodecDataFile> codecs)
-    : loader_(Sources(std::move(codecs)), settings, messages),
-      chains_(loader_, settings, [this] {
-          if (waitTick_) waitTick_();
-      }) {}
+    : codecs_(codecs),
+      loader_(Sources(codecs), settings, messages),
+      chains_(loader_, settings,
+              [this] {
+                  if (waitTick_) waitTick_();
+              }),
+      lists_(CodecListServices{[this] { return ForLists(); },
+                               *codecs_,
+                               settings,
+                               registry,
+                               messages,
+                               nullptr,
+                               {media::RegisterServerFile, [](Registry& r) { (void)media::ApplyUserRanks(r); }},
+                               {DefaultRegistryFolder(), OwnProgramFile()}}) {}
+
+std::shared_ptr<const CCodecInventory> DesktopInventory::ForLists() {
+    (void)loader_.WaitForInventory(1, waitTick_);
+    return loader_.Inventory();
+}
 
 InventoryService::Phase DesktopInventory::CurrentPhase() const {
     if (loader_.bInventoryLoading) return Phase::Loading;
@@ -40,5 +56,7 @@ int DesktopInventory::Count() const {
 void DesktopInventory::Tick() { loader_.CheckInventoryProgress(); }
 
 void DesktopInventory::Reload() { (void)loader_.StartInventoryLoad(1, 1); }
+
+void DesktopInventory::StartLoad() { (void)loader_.StartInventoryLoad(0, 0); }
 
 }  // namespace zimra

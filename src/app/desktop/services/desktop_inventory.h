@@ -1,10 +1,12 @@
 // The window's codec inventory: the loader over the user's registry with
-// GStreamer's registrar as its first step, and the chain search that answers
-// the codec status from it.
+// GStreamer's registrar as its first step, the chain search that answers the
+// codec status from it, and the codec and filter lists over it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "app/desktop/codec_lists/codec_list_views.h"
 #include "app/desktop/services/desktop_services.h"
 #include "inventory/inventory_loader.h"
 #include "rendertest/inventory_chain_search.h"
@@ -14,10 +16,12 @@ namespace zimra {
 class CAppSettings;
 class CCodecDataFile;
 class MessageSink;
+class Registry;
 
 class DesktopInventory : public InventoryService {
 public:
-    DesktopInventory(CAppSettings& settings, MessageSink& messages, std::shared_ptr<const CCodecDataFile> codecs);
+    DesktopInventory(CAppSettings& settings, Registry& registry, MessageSink& messages,
+                     std::shared_ptr<const CCodecDataFile> codecs);
 
     // Runs between the sleeps of a wait for the inventory (the window keeps
     // its progress bar up to date through it).
@@ -27,17 +31,22 @@ public:
     int Count() const override;
     void Tick() override;
     void Reload() override;
-    // The lists come with the codec management.
-    bool HasLists() const override { return false; }
-    void ShowCodecList(QWidget*) override {}
-    void ShowMediaTypes(QWidget*) override {}
-    void ShowFilterDetails(QWidget*, int) override {}
+    void StartLoad() override;
+    void ShowCodecList(QWidget* owner) override { lists_.ShowFilterList(owner); }
+    void ShowMediaTypes(QWidget* owner) override { lists_.ShowAllMediaTypes(owner); }
+    void ShowFilterDetails(QWidget* owner, int record) override { lists_.ShowFilterDetails(owner, record); }
     CodecChainSearch* Chains() override { return &chains_; }
 
 private:
+    // The inventory for the lists: they load it even with codec
+    // interaction off.
+    std::shared_ptr<const CCodecInventory> ForLists();
+
+    std::shared_ptr<const CCodecDataFile> codecs_;
     InventoryLoader loader_;
     std::function<void()> waitTick_;
     InventoryChainSearch chains_;
+    CodecListViews lists_;
 };
 
 }  // namespace zimra

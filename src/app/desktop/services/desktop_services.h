@@ -22,8 +22,9 @@ public:
     // The 50 ms tick: the preload countdown and the end of a load.
     virtual void Tick() = 0;
     virtual void Reload() = 0;
-    // Whether the codec and media-type lists are there to be shown.
-    virtual bool HasLists() const { return true; }
+    // Starts a load when none exists yet (the settings switched codec
+    // interaction on).
+    virtual void StartLoad() = 0;
     virtual void ShowCodecList(QWidget* owner) = 0;
     virtual void ShowMediaTypes(QWidget* owner) = 0;
     // The chain search that answers the codec status; none until loaded.
@@ -41,12 +42,16 @@ public:
     virtual void OnRenderButton(int index) = 0;
     // The 50 ms tick: the render monitor.
     virtual void Tick() = 0;
+    // The settings changed while a file is shown: its tests begin again, so
+    // that a change of codec interaction shows at once.
+    virtual void RestartTests() = 0;
 };
 
 class OptionsDialogs {
 public:
     virtual ~OptionsDialogs() = default;
-    virtual void ShowSettings(QWidget* owner) = 0;
+    // True when the dialog was closed with OK.
+    virtual bool ShowSettings(QWidget* owner) = 0;
     virtual void ShowExportSetup(QWidget* owner) = 0;
 };
 

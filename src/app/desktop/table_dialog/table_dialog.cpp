@@ -15,13 +15,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/desktop/common/qt_text.h"
 #include "app/desktop/common/theme_color.h"
 
 namespace zimra {
 
 namespace {
-
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr int kRowRole = Qt::UserRole;
 // The smallest size: the empty dialog of 174 by 102 dialog units.
@@ -31,7 +30,7 @@ constexpr int kMinHeightUnits = 102;
 }  // namespace
 
 CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spec_(std::move(spec)) {
-    setWindowTitle(Text(spec_.title));
+    setWindowTitle(QtText(spec_.title));
     setSizeGripEnabled(true);
     QFontMetrics fm(font());
     setMinimumSize(fm.averageCharWidth() * kMinWidthUnits / 4, fm.height() * kMinHeightUnits / 8);
@@ -41,7 +40,7 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
     list_->setProperty("zimraControlId", kListId);
     list_->setColumnCount(spec_.columns);
     QStringList headers;
-    for (const std::string& h : spec_.headers) headers << Text(h);
+    for (const std::string& h : spec_.headers) headers << QtText(h);
     list_->setHorizontalHeaderLabels(headers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -73,7 +72,7 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
         bool shown = k < keys && !spec_.legend[static_cast<size_t>(k)].label.empty();
         if (shown) {
             const TableKey& key = spec_.legend[static_cast<size_t>(k)];
-            label->setText(Text(std::string_view(key.label).substr(0, kTableKeyLabelMax)));
+            label->setText(QtText(std::string_view(key.label).substr(0, kTableKeyLabelMax)));
             swatch->setAutoFillBackground(true);
             QPalette p = swatch->palette();
             p.setColor(QPalette::Window, ThemedColor(RgbFromColorRef(key.colour)));
@@ -140,7 +139,7 @@ void CTableDialog::FillRows() {
         int row = order_[static_cast<size_t>(pos)];
         Rgb back = ThemeColor(RgbFromColorRef(RowColour(spec_, row, pos)), ButtonFaceBlack(palette()));
         for (int c = 0; c < spec_.columns; ++c) {
-            auto* item = new QTableWidgetItem(Text(spec_.Cell(row, c)));
+            auto* item = new QTableWidgetItem(QtText(spec_.Cell(row, c)));
             item->setData(kRowRole, row);
             item->setBackground(ToQColor(back));
             item->setForeground(ToQColor(ContrastTextColor(back)));
@@ -162,12 +161,12 @@ std::vector<int> CTableDialog::SelectedRows() const {
 void CTableDialog::CopySelectedRows() {
     std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;
-    QApplication::clipboard()->setText(Text(CopyRowsText(spec_, rows)));
+    QApplication::clipboard()->setText(QtText(CopyRowsText(spec_, rows)));
 }
 
 void CTableDialog::CopyAllRows() {
     if (order_.empty()) return;
-    QApplication::clipboard()->setText(Text(CopyRowsText(spec_, order_)));
+    QApplication::clipboard()->setText(QtText(CopyRowsText(spec_, order_)));
 }
 
 void CTableDialog::RunCommand(int command) {
@@ -177,6 +176,15 @@ void CTableDialog::RunCommand(int command) {
     std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;
     spec_.commandHandler(command, rows.front());
+}
+
+void CTableDialog::ReplaceRows(const TableSpec& spec) {
+    spec_.title = spec.title;
+    spec_.rows = spec.rows;
+    spec_.rowColours = spec.rowColours;
+    spec_.highlightedRow = spec.highlightedRow;
+    setWindowTitle(QtText(spec_.title));
+    Sort(sortColumn_, descending_);
 }
 
 int CTableDialog::HighlightedPosition() const {

@@ -42,6 +42,11 @@ public:
     void CopyAllRows();
     // A command of the dialog or of its owner, for the first selected row.
     void RunCommand(int command);
+    // New rows after the owner changed them: the title, texts, row colours
+    // and highlighted row of `spec`. The columns, the legend and the owner's
+    // callbacks stay (a callback may be what runs now), and so do the sort and
+    // the selection of the same rows.
+    void ReplaceRows(const TableSpec& spec);
     QFrame* Swatch(int place) const { return swatches_[static_cast<size_t>(place)]; }
     QLabel* KeyLabel(int place) const { return keyLabels_[static_cast<size_t>(place)]; }
 

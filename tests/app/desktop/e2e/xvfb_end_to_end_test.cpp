@@ -72,8 +72,10 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
         if (std::string(s.file) == "dvd.vob") mpg = MakeFfmpegSample(s, dir.path().string());
     }
     ASSERT_FALSE(avi.empty() || mpg.empty());
-    // The settings go to a folder of the test's own.
+    // The settings and the program's desktop entries go to folders of the
+    // test's own.
     setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
 
     DesktopSession session({avi, mpg});
     ASSERT_TRUE(session.Start());
