@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -119,7 +120,7 @@ InterleaveFinding InterleaveLine(const VideoStream& video, const MediaStream& au
         // that cannot be measured in counted frames shows its status, and
         // the field still gets the figure.
         AudioSpan span = AudioSpanMs(audio, 0, ar[0].dwBytes);
-        f.preloadMs = static_cast<int>(span.ms + 0.5);
+        f.preloadMs = static_cast<int>(std::lround(span.ms));
         f.bPreload = true;
         preloadText = span.status != 0 ? Format("E%d/%3.0f", span.status, span.ms) : Format(", preload=%d", f.preloadMs);
     }

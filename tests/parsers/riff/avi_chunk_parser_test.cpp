@@ -284,6 +284,15 @@ TEST(AviGathering, DataChunksGoToTheStreamTheirNumberNames) {
     }
 }
 
+TEST(AviGathering, WithoutStreamHeadersOnlyStreamsOneToThreeAreAudio) {
+    // Stream 3 is the last of the usual audio streams; stream 4 has no slot.
+    AviSpec spec;
+    spec.movi = {Movie({{3, "wb", 13}, {4, "wb", 14}})};
+    WalkedFile w(BuildAvi(spec));
+    EXPECT_EQ(w.slot(2).dwDataLen(), 13u);
+    EXPECT_EQ(w.slot(3).dwDataLen(), 0u);
+}
+
 TEST(AviGathering, RunListStopsAtItsCapacity) {
     AviSpec spec;
     spec.streams = {VideoStreamSpec(2000), PcmStreamSpec()};
@@ -373,6 +382,20 @@ TEST(OdmlIndex, AVerifiedSuperIndexGivesTheEndOfTheFurthestIndexChunk) {
     broken[ix] = 'q';
     broken[ix + 1] = 'q';
     EXPECT_EQ(WalkedFile(broken).container().qwIndexEnd, 0u);
+}
+
+TEST(OdmlIndex, AnIndexChunkNamedNumberFirstIsBelieved) {
+    // Some muxers name the standard index chunk "00ix" instead of "ix00".
+    AviSpec spec;
+    spec.avih.totalFrames = 1;
+    AviStreamSpec v = VideoStreamSpec(2);
+    v.indx = SuperIndex("00dc", {{0, 32, 1}, {0x123456789ull, 32, 1}});
+    spec.streams = {v};
+    spec.hdrlExtra = {List("odml", {Chunk("dmlh", LeBytes().u32(2))})};
+    spec.movi = {DataChunk(0, "dc", 10), Chunk("00ix", ByteVec(24, 0))};
+    ByteVec file = BuildAvi(spec);
+    PutU32(file, FindId(file, "indx") + 8 + 24, static_cast<uint32_t>(FindId(file, "00ix")));
+    EXPECT_EQ(WalkedFile(file).container().qwIndexEnd, 0x123456789ull + 32);
 }
 
 TEST(TagChunks, InfoIsftAndJunkBecomeTagLinesInFileOrder) {
