@@ -87,7 +87,6 @@ inline constexpr size_t kMaxChunkRuns = 1048;
 struct ChunkRunList {
     std::vector<ChunkRun> runs;  // at most kMaxChunkRuns, file order
     int bFull = 0;               // a run was refused because the list was full
-    int nRuns() const { return static_cast<int>(runs.size()); }
 };
 
 struct VideoStream {
@@ -175,8 +174,13 @@ using StreamSlots = std::array<std::unique_ptr<MediaStream>, kStreamSlotCount>;
 
 // --- Name tables --------------------------------------------------------
 
+// Audio and video versions (MP3_VER, nMpegVer) and audio layers (MP3_LAYER).
+enum MpegVersion : int {
+    kVersionNone = 0, kVersionUnknown = 1, kVersionMpeg1 = 2, kVersionMpeg2 = 3, kVersionMpeg25 = 4, kVersionMpeg4 = 5,
+};
 inline constexpr std::array<std::string_view, 6> kVersionNames = {
     "None", "Unknown", "MPEG-1", "MPEG-2", "MPEG \"2.5\"", "MPEG-4"};
+enum MpegLayer : int { kLayerNone = 0, kLayerUnknown = 1, kLayer1 = 2, kLayer2 = 3, kLayer3 = 4 };
 inline constexpr std::array<std::string_view, 5> kLayerNames = {
     "None", "Unknown", "Layer 1", "Layer 2", "Layer 3"};
 inline constexpr std::array<std::string_view, 3> kBitrateTypeNames = {"", "CBR", "VBR"};

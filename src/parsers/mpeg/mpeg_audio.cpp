@@ -31,9 +31,6 @@ constexpr std::array<std::array<int, 4>, 3> kSampleRates = {{
     {11025, 12000, 8000, 0},   // MPEG-2.5
 }};
 
-constexpr int kVersionMpeg1 = 2, kVersionMpeg2 = 3, kVersionMpeg25 = 4;
-constexpr int kLayer1 = 2, kLayer2 = 3, kLayer3 = 4;
-
 // Version index by the header's two version bits (01 is reserved).
 constexpr std::array<int, 4> kVersionByCode = {kVersionMpeg25, 0, kVersionMpeg2, kVersionMpeg1};
 // Layer index by the two layer bits (00 is reserved).

@@ -259,7 +259,8 @@ TEST_F(FfmpegAudio, AdtsAac) {
         ASSERT_FALSE(file.empty());
         AudioSummary r;
         ContainerRecord cont;
-        ASSERT_TRUE(ScanAac(View(file), r, cont, static_cast<int64_t>(file.size())));
+        const AacScan scan = ScanAac(View(file), r, cont, static_cast<int64_t>(file.size()));
+        ASSERT_TRUE(scan);
         EXPECT_EQ(r.Profile, "LC Profile");
         EXPECT_EQ(r.MP3_VER, 5);
         EXPECT_EQ(r.nSampleFreq, c.rate);
@@ -270,8 +271,8 @@ TEST_F(FfmpegAudio, AdtsAac) {
         EXPECT_GE(r.nBitrate1, 150);
         EXPECT_LE(r.nBitrate1, 230);
         // Three seconds, give or take the encoder's padding frames.
-        EXPECT_GE(cont.nEstPlayTimeMs, 2900);
-        EXPECT_LE(cont.nEstPlayTimeMs, 3200);
+        EXPECT_GE(scan.playTimeMs.value_or(0), 2900);
+        EXPECT_LE(scan.playTimeMs.value_or(0), 3200);
         AudioSummary mp3;
         EXPECT_FALSE(ScanMpegAudio(View(file), mp3));
     }

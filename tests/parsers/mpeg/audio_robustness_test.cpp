@@ -36,14 +36,14 @@ const std::vector<Scanner>& Scanners() {
         {"adts", kAudioAac, false,
          [](Bytes d, AudioSummary& r) {
              ContainerRecord c;
-             bool ok = ScanAac(d, r, c, static_cast<int64_t>(d.size()));
+             bool ok = ScanAac(d, r, c, static_cast<int64_t>(d.size())).recognised;
              return ok;
          }},
         {"adif", kAudioAac, false,
          [](Bytes d, AudioSummary& r) {
              ContainerRecord c;
              c.nContainerType = kContainerAdif;
-             return ScanAac(d, r, c, static_cast<int64_t>(d.size()));
+             return ScanAac(d, r, c, static_cast<int64_t>(d.size())).recognised;
          }},
     };
     return scanners;
