@@ -156,8 +156,9 @@ int WalkRiff(CMediaFileReader& reader, MediaRecords& state, Report& report) {
     ContainerRecord& c = state.container;
     c.dwRiffSize = LoadU32le(reader.At(0, kChunkHeaderBytes, true), 4);
 
-    CAviChunkParser parser(reader, state, report);
+    CAviChunkParser parser(reader, state);
     RiffTreeResult tree = WalkRiffTree(reader, parser);
+    for (const RiffTag& tag : parser.Tags()) AddTagLine(report, tag.id, tag.text);
 
     c.dwRiffEnd = TrailingRiffEnd(reader, c.dwRiffSize);
     c.dwAviBytes = tree.aviBytes;
