@@ -31,7 +31,7 @@ struct MediaRecords {
     uint32_t cdxaPayloadSize = 0;
 
     // Raised by the integrity assessment for a file with a structural problem.
-    int bBatchStop = 0;
+    bool bBatchStop = false;
 
     MediaStream* PresentedAudio(int k) const {
         return k >= 0 && k < presentedAudioCount ? presentedAudio[static_cast<size_t>(k)] : nullptr;

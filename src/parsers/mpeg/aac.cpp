@@ -145,8 +145,8 @@ AacScan ScanAac(Bytes data, AudioSummary& record, const ContainerRecord& contain
         record.nSampleFreq > 0 && total > 0) {
         AacScan scan{true, std::nullopt};
         uint64_t rate = static_cast<uint64_t>(record.nSampleFreq);
-        record.dwFramePeriod = static_cast<int>(uint64_t(kAacSamplesPerFrame) * 1'000'000 / rate);
-        record.nBitrate1 = MulDivToInt(total, 8'000'000, uint64_t(record.dwFramePeriod) * uint64_t(good) * 1000);
+        record.nFramePeriod = static_cast<int>(uint64_t(kAacSamplesPerFrame) * 1'000'000 / rate);
+        record.nBitrate1 = MulDivToInt(total, 8'000'000, uint64_t(record.nFramePeriod) * uint64_t(good) * 1000);
         // The play time scales to the whole file only when the file is this stream.
         if (container.nMpegType != kMpegSystem && container.nMpegType != kMpegProgram && fileSize > 0)
             scan.playTimeMs = MulDivToInt(uint64_t(fileSize), uint64_t(good) * kAacSamplesPerFrame * 1000, rate * total);

@@ -120,7 +120,7 @@ bool ScanAc3(Bytes data, AudioSummary& record) {
         record.BITRATE_TYPE = 1;
         record.nGoodSamples = good;
         record.nBadSamples = bad;
-        record.dwFramePeriod = static_cast<int>(int64_t(kAc3SamplesPerFrame) * 1'000'000 / record.nSampleFreq);
+        record.nFramePeriod = static_cast<int>(int64_t(kAc3SamplesPerFrame) * 1'000'000 / record.nSampleFreq);
         return true;
     }
     record.Clear();

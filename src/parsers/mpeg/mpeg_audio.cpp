@@ -284,7 +284,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
         // An Info header is the same header written into a constant-rate stream.
         tagged = vbr.kind == VbrHeaderKind::kXing || vbr.kind == VbrHeaderKind::kVbri;
         std::memcpy(record.szVbrTag, vbr.encoder, kVbrTagSize);
-        record.dwFrameCount = static_cast<int>(vbr.frames > INT32_MAX ? 0 : vbr.frames);
+        record.nFrameCount = static_cast<int>(vbr.frames > INT32_MAX ? 0 : vbr.frames);
     }
 
     if (tagged) record.BITRATE_TYPE = 2;
@@ -292,7 +292,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     else record.BITRATE_TYPE = changes > 0 ? 2 : 1;
     // The frame period of the locked stream, not of a stray header met later.
     if (record.nSampleFreq > 0)
-        record.dwFramePeriod = static_cast<int>(int64_t(lockedSamples) * 1'000'000 / record.nSampleFreq);
+        record.nFramePeriod = static_cast<int>(int64_t(lockedSamples) * 1'000'000 / record.nSampleFreq);
     // One frame's rate is not a variable stream's rate: its mean is, as the
     // encoder's header counts the stream (frames and bytes), or else as the
     // counted frames give it.

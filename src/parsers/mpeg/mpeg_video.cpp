@@ -53,7 +53,7 @@ void StoreSequence(const SequenceFields& h, bool mpeg2, VideoSummary& s) {
     s.dwWidth = h.width;
     s.dwHeight = h.height;
     s.dwFramePeriod = kFramePeriodUs[h.rateCode];
-    s.dwBitrateAvg = h.bitRate >= kVariableBitrateValue ? -1 : static_cast<int32_t>((h.bitRate * 4 + 5) / 10);
+    s.nBitrateAvg = h.bitRate >= kVariableBitrateValue ? -1 : static_cast<int32_t>((h.bitRate * 4 + 5) / 10);
     if (mpeg2) {
         s.nMpegVer = kVersionMpeg2;
         switch (h.aspect) {

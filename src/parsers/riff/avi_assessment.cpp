@@ -170,7 +170,7 @@ void CheckAviIntegrity(CMediaFileReader& reader, MediaRecords& state, Report& re
         }
         report.AddLine(Pane::Container, std::string(kDetail) + "Chunk: " + DisplayText(c.szStopPath));
         report.AddLine(Pane::Container,
-                       std::string(kDetail) + Format("Offset: 0x%08" PRIx64, c.dwStopPos + 4));
+                       std::string(kDetail) + Format("Offset: 0x%08" PRIx64, c.qwStopPos + 4));
         report.AddLine(Pane::Container, std::string(kDetail) + Format("Value:0x%08" PRIx32, c.dwStopSize));
         return;
     }
@@ -186,12 +186,12 @@ void CheckAviIntegrity(CMediaFileReader& reader, MediaRecords& state, Report& re
 
     // Where the file should end: after its RIFF parts, and at least after the
     // furthest index chunk that its OpenDML indexes name.
-    const uint64_t expected = std::max(c.dwRiffEnd, c.qwIndexEnd);
+    const uint64_t expected = std::max(c.qwRiffEnd, c.qwIndexEnd);
     if (d < expected) {
         const uint64_t missing = expected - d;
         report.fields.FormatField("CONT_BYTES_MISSING", 0, "%" PRIu64, missing);
         // Cut inside the legacy index at the end of the one RIFF part.
-        if (c.bIdx1 && !multipart && d < c.dwRiffEnd) {
+        if (c.bIdx1 && !multipart && d < c.qwRiffEnd) {
             report.AddLine(Pane::Container, "File truncated in the \"legacy index\" area.", Tone::Bad);
         } else {
             report.AddLine(Pane::Container, "File truncated.", Tone::Bad);

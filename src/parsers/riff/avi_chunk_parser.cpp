@@ -138,7 +138,7 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
             a.nBitrate2 = h.dwScale && h.dwSampleSize
                               ? ClampInt(uint64_t{h.dwRate} * h.dwSampleSize * 8 / h.dwScale / 1000)
                               : 0;
-            a.dwFrameCount = ClampInt(h.dwLength);
+            a.nFrameCount = ClampInt(h.dwLength);
             a.nSourceKind = kAudioAvi;
             target = c.nAudioCount;
             c.nAudioCount += 1;

@@ -34,7 +34,7 @@ TEST(ScanAac, Mpeg4LcStereo44kHz) {
     EXPECT_EQ(r.MP3_VER, 5);
     EXPECT_EQ(r.Channels, 2);
     EXPECT_EQ(r.nSampleFreq, 44100);
-    EXPECT_EQ(r.dwFramePeriod, 23219);
+    EXPECT_EQ(r.nFramePeriod, 23219);
     EXPECT_EQ(r.nGoodSamples, 20);
     EXPECT_EQ(r.nBadSamples, 0);
     EXPECT_TRUE(r.MPEG_STEREO_TYPE.empty());
@@ -57,7 +57,7 @@ TEST(ScanAac, EverySamplingIndex) {
         EXPECT_EQ(ScanAac(View(data), r, c, 0).recognised, rates[index] > 0) << index;
         EXPECT_EQ(r.nSampleFreq, rates[index]) << index;
         if (rates[index] > 0) {
-            EXPECT_EQ(r.dwFramePeriod, 1'024'000'000 / rates[index]) << index;
+            EXPECT_EQ(r.nFramePeriod, 1'024'000'000 / rates[index]) << index;
         }
     }
 }
@@ -211,7 +211,7 @@ TEST(ScanAac, AdifHeaders) {
         EXPECT_EQ(r.Profile, c.profile);
         EXPECT_EQ(r.nSampleFreq, c.rate);
         EXPECT_EQ(r.Channels, 2);  // one channel pair
-        EXPECT_EQ(r.dwFramePeriod, 0);
+        EXPECT_EQ(r.nFramePeriod, 0);
         EXPECT_EQ(r.nGoodSamples, 0);
         EXPECT_EQ(scan.playTimeMs, std::nullopt);
     }

@@ -205,7 +205,7 @@ TEST(AviGathering, InterleavedChunksMakeRunsPerStream) {
     const size_t first = FindId(file, "00dc");
     const std::vector<ChunkRun>& vr = w.video().runs.runs;
     ASSERT_EQ(vr.size(), 2u);
-    EXPECT_EQ(vr[0].dwFilePos, first + 8);
+    EXPECT_EQ(vr[0].qwFilePos, first + 8);
     EXPECT_EQ(vr[0].dwBufOffset, 0u);
     EXPECT_EQ(vr[0].dwBytes, 201u);
     EXPECT_EQ(vr[0].nChunks, 2);
@@ -217,7 +217,7 @@ TEST(AviGathering, InterleavedChunksMakeRunsPerStream) {
     EXPECT_EQ(ar[0].nChunks, 3);
     EXPECT_EQ(ar[0].dwBytes, 123u);
     EXPECT_EQ(ar[1].dwBufOffset, 123u);
-    EXPECT_EQ(ar[1].dwFilePos, FindId(file, "01wb", FindId(file, "00dc", first + 300)) + 8);
+    EXPECT_EQ(ar[1].qwFilePos, FindId(file, "01wb", FindId(file, "00dc", first + 300)) + 8);
 
     ByteVec videoData = Join({datas[0], datas[1], datas[5]});
     ByteVec audioData = Join({datas[2], datas[3], datas[4], datas[6]});
@@ -333,7 +333,7 @@ TEST(WaveFile, FormatAndFirstMebibyteOfSamples) {
     ASSERT_EQ(w.slot(0).dwDataLen(), kStreamBufferSize);
     Bytes got = w.slot(0).data.view();
     EXPECT_TRUE(std::equal(got.begin(), got.end(), samples.begin()));
-    EXPECT_EQ(w.container().dwAviBytes, 12u);
+    EXPECT_EQ(w.container().qwAviBytes, 12u);
     EXPECT_EQ(w.container().nAudioCount, 0);  // the driver counts the WAVE stream
 }
 
