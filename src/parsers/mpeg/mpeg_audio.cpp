@@ -95,6 +95,36 @@ void CopyEncoderText(Bytes data, size_t pos, char (&out)[kVbrTagSize]) {
     out[n] = '\0';
 }
 
+// The fields of the four header bytes at `pos`, behind the 11-bit sync.
+struct HeaderCodes {
+    uint32_t version = 0, layer = 0;
+    bool protection = false;
+    uint32_t bitrate = 0, rate = 0, padding = 0;
+    uint32_t mode = 0, modeExtension = 0;
+    bool copyright = false, original = false;
+    uint32_t emphasis = 0;
+};
+
+// False when fewer than four bytes remain at `pos`.
+bool ReadHeaderCodes(Bytes data, size_t pos, HeaderCodes& c) {
+    if (pos >= data.size()) return false;
+    BitReader r(data.subspan(pos));
+    r.skipBits(11);  // frame sync
+    c.version = r.bits(2);
+    c.layer = r.bits(2);
+    c.protection = r.flag();
+    c.bitrate = r.bits(4);
+    c.rate = r.bits(2);
+    c.padding = r.bits(1);
+    r.skipBits(1);  // private bit
+    c.mode = r.bits(2);
+    c.modeExtension = r.bits(2);
+    c.copyright = r.flag();
+    c.original = r.flag();
+    c.emphasis = r.bits(2);
+    return r.ok();
+}
+
 }  // namespace
 
 bool IsMpegAudioSync(Bytes data, size_t pos) {
@@ -103,27 +133,26 @@ bool IsMpegAudioSync(Bytes data, size_t pos) {
 
 MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& h) {
     h = MpegAudioHeader{};
-    if (!IsMpegAudioSync(data, pos) || data.size() - pos < kHeaderBytes) return MpegHeaderStatus::kNoSync;
-    uint8_t b1 = data[pos + 1], b2 = data[pos + 2], b3 = data[pos + 3];
+    HeaderCodes c;
+    if (!IsMpegAudioSync(data, pos) || !ReadHeaderCodes(data, pos, c)) return MpegHeaderStatus::kNoSync;
 
-    h.version = kVersionByCode[(b1 >> 3) & 3];
-    h.layer = kLayerByCode[(b1 >> 1) & 3];
-    h.crc = (b1 & 1) == 0;
-    int bitrateIndex = b2 >> 4;
-    int rateIndex = (b2 >> 2) & 3;
-    h.padding = (b2 >> 1) & 1;
-    h.channelMode = b3 >> 6;
-    h.modeExtension = (b3 >> 4) & 3;
-    h.copyright = (b3 & 8) != 0;
-    h.original = (b3 & 4) != 0;
-    h.emphasis = b3 & 3;
+    h.version = kVersionByCode[c.version];
+    h.layer = kLayerByCode[c.layer];
+    h.crc = !c.protection;
+    const size_t bitrateIndex = c.bitrate;
+    const size_t rateIndex = c.rate;
+    h.padding = static_cast<int>(c.padding);
+    h.channelMode = static_cast<int>(c.mode);
+    h.modeExtension = static_cast<int>(c.modeExtension);
+    h.copyright = c.copyright;
+    h.original = c.original;
+    h.emphasis = static_cast<int>(c.emphasis);
     if (h.version == 0 || h.layer == 0) return MpegHeaderStatus::kBad;
 
     bool mpeg1 = h.version == kVersionMpeg1;
     size_t layerRow = h.layer == kLayer1 ? 0 : h.layer == kLayer2 ? 1 : 2;
-    h.bitrateKbps = mpeg1 ? kMpeg1Bitrates[layerRow][static_cast<size_t>(bitrateIndex)]
-                          : kLsfBitrates[layerRow == 0 ? 0 : 1][static_cast<size_t>(bitrateIndex)];
-    h.sampleRate = kSampleRates[static_cast<size_t>(h.version - kVersionMpeg1)][static_cast<size_t>(rateIndex)];
+    h.bitrateKbps = mpeg1 ? kMpeg1Bitrates[layerRow][bitrateIndex] : kLsfBitrates[layerRow == 0 ? 0 : 1][bitrateIndex];
+    h.sampleRate = kSampleRates[static_cast<size_t>(h.version - kVersionMpeg1)][rateIndex];
     if (h.bitrateKbps <= 0 || h.sampleRate <= 0) return MpegHeaderStatus::kBad;
 
     // Frame length in bytes (ISO/IEC 11172-3 2.4.3.1): Layer I counts 4-byte
@@ -144,13 +173,11 @@ MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& 
 }
 
 bool HasReservedMpegAudioCodes(Bytes data, size_t pos) {
-    if (!IsMpegAudioSync(data, pos) || data.size() - pos < kHeaderBytes) return false;
-    const uint8_t b1 = data[pos + 1], b2 = data[pos + 2];
-    const int bitrateIndex = b2 >> 4;
+    HeaderCodes c;
+    if (!IsMpegAudioSync(data, pos) || !ReadHeaderCodes(data, pos, c)) return false;
     // Version 01, layer 00, the free format and bit-rate index 15, sampling
     // index 3: the codes the tables hold no value for.
-    return ((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
-           ((b2 >> 2) & 3) == 3;
+    return c.version == 1 || c.layer == 0 || c.bitrate == 0 || c.bitrate == 15 || c.rate == 3;
 }
 
 VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +16,13 @@ namespace {
 
 // The middle dot that begins detail lines, with its blanks.
 constexpr std::string_view kDetail = " \xC2\xB7 ";
+
+// The nearest whole number of a non-negative figure, halves up (without the
+// maths library, which the program does not otherwise load).
+int RoundedMs(double ms) {
+    const int whole = static_cast<int>(ms);
+    return ms - whole >= 0.5 ? whole + 1 : whole;
+}
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -120,7 +126,7 @@ InterleaveFinding InterleaveLine(const VideoStream& video, const MediaStream& au
         // that cannot be measured in counted frames shows its status, and
         // the field still gets the figure.
         AudioSpan span = AudioSpanMs(audio, 0, ar[0].dwBytes);
-        f.preloadMs = static_cast<int>(std::lround(span.ms));
+        f.preloadMs = RoundedMs(span.ms);
         f.bPreload = true;
         preloadText = span.status != 0 ? Format("E%d/%3.0f", span.status, span.ms) : Format(", preload=%d", f.preloadMs);
     }
