@@ -48,16 +48,18 @@ struct Ac3Header {
     uint32_t acmod = 0;
 };
 
-// False when fewer than kAc3HeaderBytes bytes remain.
+// False when fewer than kAc3HeaderBytes bytes remain: syncword (16 bits),
+// crc1 (16), fscod and frmsizecod (8), bsid (5), bsmod (3), acmod (3).
 bool ReadAc3Header(Bytes frame, Ac3Header& h) {
-    BitReader r(frame);
-    h.syncword = r.bits(16);
-    r.skipBits(16);  // crc1
-    h.rateAndSize = static_cast<uint8_t>(r.bits(8));
-    h.bsid = r.bits(5);
-    h.bsmod = r.bits(3);
-    h.acmod = r.bits(3);
-    r.skipBits(5);
+    ByteReader r(frame);
+    h.syncword = r.u16be();
+    r.skip(2);  // crc1
+    h.rateAndSize = r.u8();
+    const uint8_t idAndMode = r.u8();
+    const uint8_t coding = r.u8();
+    h.bsid = idAndMode >> 3;
+    h.bsmod = idAndMode & 7u;
+    h.acmod = coding >> 5;
     return r.ok();
 }
 

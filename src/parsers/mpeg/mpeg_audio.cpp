@@ -3,6 +3,7 @@
 #include "parsers/mpeg/mpeg_audio.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/byte_search.h"
 #include "parsers/mpeg/audio_scanners.h"
@@ -95,35 +96,18 @@ void CopyEncoderText(Bytes data, size_t pos, char (&out)[kVbrTagSize]) {
     out[n] = '\0';
 }
 
-// The fields of the four header bytes at `pos`, behind the 11-bit sync.
-struct HeaderCodes {
-    uint32_t version = 0, layer = 0;
-    bool protection = false;
-    uint32_t bitrate = 0, rate = 0, padding = 0;
-    uint32_t mode = 0, modeExtension = 0;
-    bool copyright = false, original = false;
-    uint32_t emphasis = 0;
-};
-
-// False when fewer than four bytes remain at `pos`.
-bool ReadHeaderCodes(Bytes data, size_t pos, HeaderCodes& c) {
-    if (pos >= data.size()) return false;
-    BitReader r(data.subspan(pos));
-    r.skipBits(11);  // frame sync
-    c.version = r.bits(2);
-    c.layer = r.bits(2);
-    c.protection = r.flag();
-    c.bitrate = r.bits(4);
-    c.rate = r.bits(2);
-    c.padding = r.bits(1);
-    r.skipBits(1);  // private bit
-    c.mode = r.bits(2);
-    c.modeExtension = r.bits(2);
-    c.copyright = r.flag();
-    c.original = r.flag();
-    c.emphasis = r.bits(2);
-    return r.ok();
+// The four header bytes at `pos` as one big-endian word: sync (11 bits),
+// version (2), layer (2), protection (1), bit-rate index (4), sampling index
+// (2), padding (1), private (1), mode (2), mode extension (2), copyright (1),
+// original (1), emphasis (2). Nothing when fewer than four bytes remain.
+std::optional<uint32_t> HeaderWord(Bytes data, size_t pos) {
+    ByteReader r(data);
+    r.seek(pos);
+    const uint32_t w = r.u32be();
+    return r.ok() ? std::optional<uint32_t>(w) : std::nullopt;
 }
+
+constexpr uint32_t Field(uint32_t word, unsigned shift, uint32_t mask) { return (word >> shift) & mask; }
 
 }  // namespace
 
@@ -133,20 +117,21 @@ bool IsMpegAudioSync(Bytes data, size_t pos) {
 
 MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& h) {
     h = MpegAudioHeader{};
-    HeaderCodes c;
-    if (!IsMpegAudioSync(data, pos) || !ReadHeaderCodes(data, pos, c)) return MpegHeaderStatus::kNoSync;
+    const std::optional<uint32_t> word = IsMpegAudioSync(data, pos) ? HeaderWord(data, pos) : std::nullopt;
+    if (!word) return MpegHeaderStatus::kNoSync;
+    const uint32_t w = *word;
 
-    h.version = kVersionByCode[c.version];
-    h.layer = kLayerByCode[c.layer];
-    h.crc = !c.protection;
-    const size_t bitrateIndex = c.bitrate;
-    const size_t rateIndex = c.rate;
-    h.padding = static_cast<int>(c.padding);
-    h.channelMode = static_cast<int>(c.mode);
-    h.modeExtension = static_cast<int>(c.modeExtension);
-    h.copyright = c.copyright;
-    h.original = c.original;
-    h.emphasis = static_cast<int>(c.emphasis);
+    h.version = kVersionByCode[Field(w, 19, 3)];
+    h.layer = kLayerByCode[Field(w, 17, 3)];
+    h.crc = Field(w, 16, 1) == 0;
+    const size_t bitrateIndex = Field(w, 12, 15);
+    const size_t rateIndex = Field(w, 10, 3);
+    h.padding = static_cast<int>(Field(w, 9, 1));
+    h.channelMode = static_cast<int>(Field(w, 6, 3));
+    h.modeExtension = static_cast<int>(Field(w, 4, 3));
+    h.copyright = Field(w, 3, 1) != 0;
+    h.original = Field(w, 2, 1) != 0;
+    h.emphasis = static_cast<int>(Field(w, 0, 3));
     if (h.version == 0 || h.layer == 0) return MpegHeaderStatus::kBad;
 
     bool mpeg1 = h.version == kVersionMpeg1;
@@ -173,11 +158,13 @@ MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& 
 }
 
 bool HasReservedMpegAudioCodes(Bytes data, size_t pos) {
-    HeaderCodes c;
-    if (!IsMpegAudioSync(data, pos) || !ReadHeaderCodes(data, pos, c)) return false;
+    const std::optional<uint32_t> word = IsMpegAudioSync(data, pos) ? HeaderWord(data, pos) : std::nullopt;
+    if (!word) return false;
+    const uint32_t bitrate = Field(*word, 12, 15);
     // Version 01, layer 00, the free format and bit-rate index 15, sampling
     // index 3: the codes the tables hold no value for.
-    return c.version == 1 || c.layer == 0 || c.bitrate == 0 || c.bitrate == 15 || c.rate == 3;
+    return Field(*word, 19, 3) == 1 || Field(*word, 17, 3) == 0 || bitrate == 0 || bitrate == 15 ||
+           Field(*word, 10, 3) == 3;
 }
 
 VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h) {
