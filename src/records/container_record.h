@@ -10,11 +10,18 @@ namespace zimra {
 
 // The kinds of MPEG stream (the container's nMpegType), and their names.
 enum MpegType : int {
-    kMpegNone = 0, kMpegElementaryVideo = 1, kMpegElementaryAudio = 2, kMpegSystem = 3, kMpegProgram = 4,
+    kMpegNone = 0,
+    kMpegElementaryVideo = 1,
+    kMpegElementaryAudio = 2,
+    kMpegSystem = 3,
+    kMpegProgram = 4,
 };
-inline constexpr std::array<std::string_view, 6> kMpegTypeNames = {
-    "None", "MPEG Elementary Video", "MPEG Elementary Audio", "MPEG-1 System Stream",
-    "MPEG-2 Program Stream", "MPEG-2 Transport Stream"};
+inline constexpr std::array<std::string_view, 6> kMpegTypeNames = {"None",
+                                                                   "MPEG Elementary Video",
+                                                                   "MPEG Elementary Audio",
+                                                                   "MPEG-1 System Stream",
+                                                                   "MPEG-2 Program Stream",
+                                                                   "MPEG-2 Transport Stream"};
 
 inline constexpr size_t kUserDataMax = 16'383;
 inline constexpr size_t kStopPathMax = 127;

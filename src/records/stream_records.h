@@ -52,7 +52,7 @@ struct VideoSummary {
     uint32_t dwFrameCount = 0;
     uint32_t dwRunTime = 0;         // milliseconds
     uint32_t dwMinRunTime = 0;      // milliseconds, lower bound
-    int32_t nBitrateAvg = 0;       // kb/s; -1 = variable, to be estimated
+    int32_t nBitrateAvg = 0;        // kb/s; -1 = variable, to be estimated
     uint32_t dwBitrateMax = 0;      // bits per second
     uint32_t dwWidth = 0;
     uint32_t dwHeight = 0;
@@ -86,7 +86,7 @@ inline constexpr size_t kMaxChunkRuns = 1048;
 
 struct ChunkRunList {
     std::vector<ChunkRun> runs;  // at most kMaxChunkRuns, file order
-    bool bFull = false;               // a run was refused because the list was full
+    bool bFull = false;          // a run was refused because the list was full
 };
 
 struct VideoStream {
@@ -130,7 +130,7 @@ struct AudioSummary {
     std::string_view Usage;             // constant texts only
     int nGoodSamples = 0;
     int nBadSamples = 0;
-    int nFramePeriod = 0;       // microseconds
+    int nFramePeriod = 0;  // microseconds
     int nFrameCount = 0;
     char szVbrTag[32] = {};
     int nBitrate1 = 0;           // kb/s
@@ -176,7 +176,12 @@ using StreamSlots = std::array<std::unique_ptr<MediaStream>, kStreamSlotCount>;
 
 // Audio and video versions (MP3_VER, nMpegVer) and audio layers (MP3_LAYER).
 enum MpegVersion : int {
-    kVersionNone = 0, kVersionUnknown = 1, kVersionMpeg1 = 2, kVersionMpeg2 = 3, kVersionMpeg25 = 4, kVersionMpeg4 = 5,
+    kVersionNone = 0,
+    kVersionUnknown = 1,
+    kVersionMpeg1 = 2,
+    kVersionMpeg2 = 3,
+    kVersionMpeg25 = 4,
+    kVersionMpeg4 = 5,
 };
 inline constexpr std::array<std::string_view, 6> kVersionNames = {
     "None", "Unknown", "MPEG-1", "MPEG-2", "MPEG \"2.5\"", "MPEG-4"};

@@ -149,7 +149,8 @@ AacScan ScanAac(Bytes data, AudioSummary& record, const ContainerRecord& contain
         record.nBitrate1 = MulDivToInt(total, 8'000'000, uint64_t(record.nFramePeriod) * uint64_t(good) * 1000);
         // The play time scales to the whole file only when the file is this stream.
         if (container.nMpegType != kMpegSystem && container.nMpegType != kMpegProgram && fileSize > 0)
-            scan.playTimeMs = MulDivToInt(uint64_t(fileSize), uint64_t(good) * kAacSamplesPerFrame * 1000, rate * total);
+            scan.playTimeMs =
+                MulDivToInt(uint64_t(fileSize), uint64_t(good) * kAacSamplesPerFrame * 1000, rate * total);
         record.nGoodSamples = good;
         record.nBadSamples = bad;
         record.nSourceKind = kAudioAac;

@@ -138,11 +138,11 @@ HeaderFit ParseSystemHeader(Bytes at, SystemHeader& header) {
     const bool m1 = r.flag();
     r.skipBits(22);  // rate bound
     const bool m2 = r.flag();
-    r.skipBits(6);   // audio bound
+    r.skipBits(6);  // audio bound
     const bool fixed = r.flag();
     r.skipBits(1 + 1 + 1);  // CSPS flag, audio and video locks
     const bool m3 = r.flag();
-    r.skipBits(5);   // video bound
+    r.skipBits(5);  // video bound
     if (!r.ok()) return HeaderFit::Short;
     if (!m1 || !m2 || !m3) return HeaderFit::Bad;
     header.fixed = fixed;

@@ -175,8 +175,7 @@ void CheckAviIntegrity(CMediaFileReader& reader, MediaRecords& state, Report& re
             report.AddLine(Pane::Container, "Bad chunk in frame data: Invalid length", Tone::Bad);
         }
         report.AddLine(Pane::Container, std::string(kDetail) + "Chunk: " + DisplayText(c.szStopPath));
-        report.AddLine(Pane::Container,
-                       std::string(kDetail) + Format("Offset: 0x%08" PRIx64, c.qwStopPos + 4));
+        report.AddLine(Pane::Container, std::string(kDetail) + Format("Offset: 0x%08" PRIx64, c.qwStopPos + 4));
         report.AddLine(Pane::Container, std::string(kDetail) + Format("Value:0x%08" PRIx32, c.dwStopSize));
         return;
     }

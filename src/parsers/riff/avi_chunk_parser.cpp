@@ -1,10 +1,10 @@
 #include "parsers/riff/avi_chunk_parser.h"
-#include "core/ascii_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
+#include "core/ascii_text.h"
 #include "core/media_file_reader.h"
 
 namespace zimra {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/media_records.h"
 #include "parsers/riff/avi_headers.h"
 #include "parsers/riff/riff_tags.h"
 #include "parsers/riff/riff_walker.h"
+#include "records/media_records.h"
 
 namespace zimra {
 

@@ -87,8 +87,8 @@ std::string HeaderFacts(const WalkedFile& w) {
     for (int i = 0; i < 4; ++i)
         for (int source : {kAudioWav, kAudioAvi}) {
             const AudioSummary& a = w.slot(i).Audio[static_cast<size_t>(source)];
-            o << "audio " << i << " " << a.nSourceKind << " " << a.wFormatTag << " " << a.Channels << " " << a.nSampleFreq
-              << " " << a.nBitrate1 << " " << a.nBitrate2 << " " << a.nFrameCount << "\n";
+            o << "audio " << i << " " << a.nSourceKind << " " << a.wFormatTag << " " << a.Channels << " "
+              << a.nSampleFreq << " " << a.nBitrate1 << " " << a.nBitrate2 << " " << a.nFrameCount << "\n";
         }
     for (const std::string& tag : w.Tags()) o << tag << "\n";
     return o.str();
