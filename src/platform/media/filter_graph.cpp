@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/crash/crash_record.h"
 #include "platform/media/guarded_task_pool.h"
 #include "platform/media/media_guids.h"
 #include "platform/media/name_guid.h"
@@ -112,7 +113,7 @@ void Release(std::vector<GstElementFactory*>& factories) {
 GstElement* MakeElement(const std::string& factory, bool& crashed) {
     GstElement* made = nullptr;
     crashed = !Intercept([&] { made = gst_element_factory_make(factory.c_str(), nullptr); },
-                         [](const CrashInfo&) {});
+                         [&](const CrashInfo& crash) { RecordGraphCrash(crash, factory); });
     if (made) (void)LimitCodecThreads(made);
     return made;
 }
@@ -203,6 +204,10 @@ HResult ResultOfErrno(int error) {
     default: return error > 0 && error < 0xFFFF ? static_cast<HResult>(0x80070000u | static_cast<uint32_t>(error))
                                                 : kEFail;
     }
+}
+
+void RecordGraphCrash(const CrashInfo& crash, std::string_view what) {
+    (void)RecordCrashIfNone(kCrashRendering, what, crash.module);
 }
 
 GraphPin::~GraphPin() {
@@ -396,7 +401,7 @@ void FilterGraph::OnPadAdded(GstElement* element, GstPad* pad, void* self) {
 
 HResult FilterGraph::Discover(GraphFilter& filter) {
     if (filter.factory.empty()) return kSOk;
-    std::shared_ptr<MediaGraph> probe = MediaGraph::Create();
+    std::shared_ptr<MediaGraph> probe = MediaGraph::Create([](const CrashInfo& c) { RecordGraphCrash(c); });
     if (!probe) return kEFail;
     bool crashed = false;
     GstElement* src = gst_element_factory_make("filesrc", nullptr);
