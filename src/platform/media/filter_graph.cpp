@@ -388,7 +388,15 @@ void FilterGraph::OnPadAdded(GstElement* element, GstPad* pad, void* self) {
             if (padName == name) target = in;
     }
     g_free(name);
-    if (target && gst_pad_link(pad, target) == GST_PAD_LINK_OK) return;
+    if (target) {
+        const GstPadLinkReturn r = gst_pad_link(pad, target);
+        if (r == GST_PAD_LINK_OK) return;
+        // The connection the build made cannot be made with the stream's
+        // real type: the graph fails now rather than waiting for data.
+        GST_ELEMENT_ERROR(element, CORE, NEGOTIATION,
+                          ("The stream %s could not be connected: %s", GST_PAD_NAME(pad), gst_pad_link_get_name(r)),
+                          (nullptr));
+    }
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
                       [](GstPad*, GstPadProbeInfo* info, gpointer) {
                           // Events keep the stream's state; data goes nowhere.

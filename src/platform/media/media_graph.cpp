@@ -94,13 +94,15 @@ std::shared_ptr<MediaGraph> MediaGraph::Create(std::function<void(const CrashInf
     gst_object_ref_sink(graph->pipeline_);
     std::shared_ptr<Events> events = graph->events_;
     graph->pool_ = NewGuardedTaskPool([events](const CrashInfo& crash) {
+        // The caller's handler first, so that a waiter woken by the crash
+        // finds it done.
+        if (events->onCrash) events->onCrash(crash);
         {
             std::lock_guard lock(events->mutex);
             if (!events->crashed) events->crash = crash;
             events->crashed = true;
         }
         events->changed.notify_all();
-        if (events->onCrash) events->onCrash(crash);
     });
     events->pool = graph->pool_;
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(graph->pipeline_));
