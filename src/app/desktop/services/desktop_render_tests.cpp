@@ -122,15 +122,15 @@ void DesktopRenderTests::ResetRenderTests(AnalysisState& state) {
 }
 
 void DesktopRenderTests::ReleaseRenderObjects() {
-    // A test still running belongs to the file that goes: abandoned, and the
-    // export that waited for it runs now, with that file's fields.
-    if (state_ && state_->bExportPending) {
-        state_->bExportPending = 0;
-        if (runPendingExport_) runPendingExport_();
-    }
+    // A test still running belongs to the file that goes: abandoned. The
+    // export that waited for it cannot run any more (the next file's report
+    // has begun): it is dropped, and the pane says so.
+    const bool dropped = state_ && state_->bExportPending;
+    if (state_) state_->bExportPending = 0;
     StopTests(true, true, true);
     lines_.clear();
     if (state_) state_->renderState = kRenderIdle;
+    if (dropped) AddLine(std::string(kPendingExportDropped), Tone::Bad);
 }
 
 void DesktopRenderTests::RestartTests() {
