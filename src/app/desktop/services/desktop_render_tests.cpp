@@ -356,8 +356,14 @@ void DesktopRenderTests::CloseMonitor() {
 void DesktopRenderTests::ShowCrashReport() {
     reporting_ = true;
     // Codec interaction off for the next start, stored before anything else.
+    // The switch is written even after the registry entries were cleared
+    // (which otherwise stops every write), and the report says whether it
+    // was stored.
     settings_.UseCodecInfo = 0;
+    const int cleared = settings_.bRegistryCleared;
+    settings_.bRegistryCleared = 0;
     const bool saved = settings_.SaveSettings(false);
+    settings_.bRegistryCleared = cleared;
     CrashRecord record = ReadCrashRecord();
     std::string message = ComposeCrashReport(record, OwnProgramFile());
     if (message.size() > kCrashMessageShown) message.resize(kCrashMessageShown);
