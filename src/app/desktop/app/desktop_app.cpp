@@ -13,6 +13,7 @@
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
 #include "app/desktop/services/desktop_inventory.h"
+#include "app/desktop/services/desktop_render_tests.h"
 #include "core/message_sink.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "platform/process.h"
@@ -87,6 +88,8 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
                 return o;
             }
             o.screenshot = args[++i];
+        } else if (a == "--no-codecs") {
+            o.noCodecs = true;
         } else if (a.rfind("--screenshot=", 0) == 0) {
             o.screenshot = a.substr(13);
         } else {
@@ -102,6 +105,7 @@ std::string DesktopUsage() {
            "Opens the media inspector's window and analyses the files named.\n"
            "  -x                  analyse every file without stopping, with export on, then close\n"
            "  --screenshot OUT    analyse FILE, draw the window into the PNG picture OUT and end\n"
+           "  --no-codecs         codec interaction off for this run (the start after a crash)\n"
            "  --help              show this text\n";
 }
 
@@ -127,6 +131,7 @@ int RunDesktop(int argc, char** argv) {
     int status = 3;
     {
         DesktopSession session(options.args);
+        session.SetCodecsOff(options.noCodecs);
         if (session.Start()) status = app.exec();
     }
     // A codec load still running (left to end by itself) may be inside codec
@@ -139,7 +144,11 @@ struct DesktopSession::Parts {
     Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
     // The stored settings with the run's own choices on top: at start and
     // when the export setup is cancelled.
-    void LoadSettings() { settings.LoadSettings(store, programDir); }
+    void LoadSettings() {
+        settings.LoadSettings(store, programDir);
+        if (codecsOff) settings.UseCodecInfo = 0;
+    }
+    bool codecsOff = false;
     QtMessageSink messages;
     Registry registry;
     RegistryProfileStore savedStore;
@@ -151,12 +160,19 @@ struct DesktopSession::Parts {
     std::unique_ptr<ShellIntegration> shell;
     std::unique_ptr<SessionOptionsDialogs> options;
     std::unique_ptr<DesktopInventory> inventory;
+    std::unique_ptr<DesktopRenderTests> render;
 };
 
 DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
     : parts_(std::make_unique<Parts>()), queueArgs_(std::move(queueArgs)) {}
 
 DesktopSession::~DesktopSession() = default;
+
+void DesktopSession::SetCodecsOff(bool off) {
+    parts_->codecsOff = off;
+    // Never saved: the stored setting is the user's.
+    if (off) parts_->store.HoldBack("UseCodecInfo");
+}
 
 bool DesktopSession::Start() {
     Parts& p = *parts_;
@@ -173,8 +189,10 @@ bool DesktopSession::Start() {
     p.options = std::make_unique<SessionOptionsDialogs>(SessionOptionsDialogs::Parts{
         p.settings, p.registry, *p.shell, p.messages, [&p] { p.LoadSettings(); }, [] { return true; }});
     p.inventory = std::make_unique<DesktopInventory>(p.settings, p.registry, p.messages, p.codecs);
+    p.render = std::make_unique<DesktopRenderTests>(p.settings, *p.codecs, *p.inventory);
     DesktopServices services;
     services.inventory = p.inventory.get();
+    services.render = p.render.get();
     services.options = p.options.get();
     window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, services);
     CMainWindow* shown = window_.get();

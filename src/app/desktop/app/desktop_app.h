@@ -15,6 +15,7 @@ class CMainWindow;
 struct DesktopOptions {
     bool help = false;
     std::string screenshot;          // --screenshot OUT.png: draw the window into OUT.png and end
+    bool noCodecs = false;           // --no-codecs: codec interaction off for this run
     std::vector<std::string> args;   // files and "-x", for the file queue
     std::string error;               // a usage error
 };
@@ -35,6 +36,8 @@ public:
     // Loads the codec data file (a failure shows the fatal message and gives
     // false), makes and shows the window and queues the files once it is up.
     bool Start();
+    // Codec interaction off for this run (not saved): the start after a crash.
+    void SetCodecsOff(bool off);
     CMainWindow* Window() { return window_.get(); }
 
 private:

@@ -152,7 +152,11 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
     driver.SetExporter(&d_->exporter);
     d_->exporter.SetQueue(&driver.State().queue);
     if (services.inventory) driver.SetCodecChainSearch(services.inventory->Chains());
-    if (services.render) driver.SetRenderTests(&services.render->Tests());
+    if (services.render) {
+        services.render->Attach(
+            d_->sink, [d = d_.get()] { (void)d->exporter.ExportCurrentFile(d->driver.State().ansiPath); }, this);
+        driver.SetRenderTests(&services.render->Tests());
+    }
     driver.ResetReport(true);
 
     d_->batchTimer.setObjectName(QStringLiteral("batchTimer"));

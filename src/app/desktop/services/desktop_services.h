@@ -4,12 +4,15 @@
 // disabled and its controls in their idle state.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace zimra {
 
 class CodecChainSearch;
 class RenderTests;
+class ReportSink;
 
 class InventoryService {
 public:
@@ -45,6 +48,10 @@ public:
     // The settings changed while a file is shown: its tests begin again, so
     // that a change of codec interaction shows at once.
     virtual void RestartTests() = 0;
+    // The window's report sink (the render pane and the buttons), what runs
+    // the current file's export that waited for a render test, and the
+    // owner of the service's dialogs.
+    virtual void Attach(ReportSink&, std::function<void()>, QWidget*) {}
 };
 
 class OptionsDialogs {
