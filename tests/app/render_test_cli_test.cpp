@@ -115,6 +115,8 @@ public:
         return test::RunCommand(line + " </dev/null");
     }
     std::string PluginFileName() const { return plugin_.filename().string(); }
+    // The program's folder of this configuration (its settings hive).
+    std::filesystem::path Folder() const { return config_.path() / "zimra"; }
 
 private:
     std::string mode_;
@@ -305,6 +307,39 @@ TEST_F(RenderTestCli, ACrashingDecoderIsReportedAndEndsTheRun) {
     const Json& t = RenderTestOf(reports[0]);
     EXPECT_FALSE(t["ok"].boolean);
     EXPECT_EQ(LinesOf(t), "[bad] << DirectShow crashed while rendering >>\n");
+}
+
+// After a crash codec interaction is stored off, and the report says so only
+// when the write worked; the next run then renders nothing.
+TEST_F(RenderTestCli, ACrashStoresCodecInteractionOffAndSaysWhetherItWasStored) {
+    const std::string avi = Sample("mpeg4-mp3.avi");
+    ASSERT_FALSE(avi.empty());
+    const std::string storedText = "codec interaction (the setting UseCodecInfo) has been switched off and stored";
+    const std::string notStoredText = "Codec interaction (the setting UseCodecInfo) could not be switched off";
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "settings writable" : "settings hive unreadable");
+        TestPluginConfig config("stream");
+        // A hive that is a folder cannot be read, so nothing is written to it.
+        if (!writable) std::filesystem::create_directories(config.Folder() / "registry.reg");
+        CommandResult r = config.Run({"--json", "--render-test", "system", avi});
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_NE(r.err.find("Warning: DirectShow crashed while attempting to render this file."), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find(storedText) != std::string::npos, writable) << r.err;
+        EXPECT_EQ(r.err.find(notStoredText) != std::string::npos, !writable) << r.err;
+        if (!writable) continue;
+        std::ifstream in(config.Folder() / "registry.reg");
+        const std::string hive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(hive.find("\"UseCodecInfo\"=dword:00000000"), std::string::npos) << hive;
+        CommandResult next = config.Run({"--json", "--render-test", "system", avi});
+        // No test runs, so none rendered; and nothing crashes.
+        EXPECT_EQ(next.status, 5) << next.err;
+        EXPECT_EQ(next.err.find("Warning: DirectShow crashed"), std::string::npos) << next.err;
+        Json reports = test::JsonOutput(next);
+        ASSERT_EQ(reports.array.size(), 1u);
+        EXPECT_EQ(LinesOf(RenderTestOf(reports[0])),
+                  "[normal] Rendering disabled by preference setting (see \"Options > Settings\" to change)\n");
+    }
 }
 
 }  // namespace

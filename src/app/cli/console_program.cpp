@@ -57,6 +57,18 @@ constexpr int kStatusSettingsNotSaved = 5;
 constexpr int kStatusRenderFailed = 5;
 constexpr int kStatusOutputFailed = 6;
 
+// What the crash report adds about the codec interaction switch: stored off,
+// or not stored (with the reason when known).
+std::string CrashSettingText(bool stored, int error) {
+    if (stored)
+        return "To help avoid further unexpected crashes, codec interaction (the setting UseCodecInfo) has been "
+               "switched off and stored: later runs of zimra-cli and of zimra do not collect codec information or "
+               "render files until it is switched on again in the settings dialog (\"Options > Settings\").";
+    std::string text = "Codec interaction (the setting UseCodecInfo) could not be switched off in the stored settings";
+    if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
+    return text + ": later runs still collect codec information and render files; --no-codecs keeps a run from it.";
+}
+
 // Whether standard output took everything written to it so far; when not,
 // `error` gets the errno of the failed write.
 bool OutputGood(int& error) {
@@ -131,7 +143,7 @@ int RunConsoleProgram(int argc, char** argv, const ConsoleHooks& hooks) {
     settings.LoadSettings(store, programDir);
     // Codec interaction as saved (on by default), or off for this run; a run
     // never saves the switch, also when a load that does not end switches it
-    // off.
+    // off. Only a crash inside a render test stores it off (below).
     if (options.noCodecs) settings.UseCodecInfo = 0;
     store.HoldBack("UseCodecInfo");
 
@@ -266,7 +278,11 @@ int RunConsoleProgram(int argc, char** argv, const ConsoleHooks& hooks) {
                             }
                         }
                         std::cout.flush();
-                        std::cerr << outcome.crashReport << "\n";
+                        // Codec interaction off for the runs after this one,
+                        // written past the run's hold-back and checked.
+                        const bool stored = savedStore.WriteInt("UseCodecInfo", 0);
+                        std::cerr << outcome.crashReport << "\n\n"
+                                  << CrashSettingText(stored, savedStore.LastWriteError()) << "\n";
                         std::cerr.flush();
                         ::_exit(kStatusRenderFailed);
                     }
