@@ -25,10 +25,14 @@ inline constexpr std::string_view kShutdownProblem = "Unable to properly shutdow
 inline constexpr std::string_view kShutdownProblemCaption = "Test Render Problem";
 inline constexpr std::string_view kRenderingDisabled =
     "Rendering disabled by preference setting (see \"Options > Settings\" to change)";
-// A render test that did not end in time, and one given up for the next file.
+// A render test that did not end in time, and one given up for the next file
+// (the line on the file given up, and the one the next file's pane starts with).
 inline constexpr std::string_view kRenderTimedOut = "The render test did not end in time and was given up.";
-inline constexpr std::string_view kPendingExportDropped =
-    "The export of the previous file waited for its render test and was not written.";
+inline constexpr std::string_view kRenderGivenUp = "The render test was given up for the next file.";
+inline constexpr std::string_view kPreviousTestGivenUp =
+    "The render test of the previous file was given up before it ended.";
+inline constexpr std::string_view kPreviousTestGivenUpExported =
+    "The render test of the previous file was given up before it ended; its export was written without it.";
 
 // The render thread's reports (nRenderState 3, 4, 5); the states the tick
 // moves them to are the session's (analysis_state.h).

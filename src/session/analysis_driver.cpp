@@ -68,6 +68,7 @@ void CAnalysisDriver::AnalyseCurrentFile() {
 }
 
 bool CAnalysisDriver::AnalyseFile(const std::string& path) {
+    if (renderTests_) renderTests_->EndTestsForNewFile();
     state_.ansiPath = path;
     state_.renderState = kRenderIdle;
     state_.renderErrorCode = 0;
@@ -277,6 +278,10 @@ void CAnalysisDriver::ShowAudioStream(int k) {
 }
 
 void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
+    // Before anything of the report goes (a new load, the close command); an
+    // analysis has ended its file's tests already.
+    const int rs = state_.renderState;
+    if (renderTests_ && (rs == kRenderStarting || rs == kRenderRunning)) renderTests_->EndTestsForNewFile();
     ReportSink& sink = report_.sink;
     if (clearFileBoxes) {
         sink.SetBox(Box::FileName, "");

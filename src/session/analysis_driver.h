@@ -33,6 +33,11 @@ public:
     virtual ~RenderTests() = default;
     virtual void ResetRenderTests(AnalysisState& state) = 0;
     virtual void ReleaseRenderObjects() = 0;
+    // Another file replaces the current one (or its report goes): a test
+    // still running is given up, and the ending it held (the export that
+    // waited for it) runs now, while the state and the result fields are
+    // still the current file's.
+    virtual void EndTestsForNewFile() {}
 };
 
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <cstdlib>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
@@ -121,6 +123,48 @@ TEST_F(RenderTestsWindow, ALateReportNeverLandsOnTheNextFile) {
     EXPECT_EQ(render->RenderState(), kRenderIdle);
     EXPECT_FALSE(Line("Render OK"));
     EXPECT_FALSE(Line("Video: "));
+}
+
+// A new file while the framework's test of the file before still runs and
+// that file's export waits for it: the test is given up, and the export runs
+// with that file's own report before the next file's analysis resets it; the
+// one export file gets the first file's row, then the second file's.
+TEST_F(RenderTestsWindow, AnExportWaitingForATestIsWrittenForItsOwnFileWhenTheNextComes) {
+    const std::string avi = Sample("mpeg4-mp3.avi");
+    const std::string wav = Sample("pcm.wav");
+    ZIMRA_REQUIRE(avi);
+    ZIMRA_REQUIRE(wav);
+    const std::string first = (dir.path() / "first-file.avi").string();
+    std::filesystem::copy_file(avi, first);
+    const std::filesystem::path all = dir.path() / "all.txt";
+    settings.ExportMode = 3;
+    settings.ExportFile = all.string();
+    // Exporting off while the first file is analysed, so that its export is
+    // the one left waiting.
+    Window().LoadFromCommandLine({first});
+    W().renderButtons[kSystemStep1]->click();
+    ASSERT_EQ(render->RenderState(), kRenderStarting);
+    settings.ExportEnabled = 1;
+    Window().Driver().State().bExportPending = true;
+    // The next file at once, before the test's report could reach a tick.
+    Window().LoadFromCommandLine({wav});
+    ASSERT_NE(Title().find("pcm"), std::string::npos) << Title();
+    EXPECT_FALSE(Window().Driver().State().bExportPending);
+    EXPECT_EQ(render->RenderState(), kRenderIdle);
+    EXPECT_TRUE(Line(std::string(kPreviousTestGivenUpExported)));
+    std::ifstream in(all);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("first-file.avi") != std::string::npos || line.find("pcm.wav") != std::string::npos)
+            rows.push_back(line);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("first-file.avi"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("pcm.wav"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("pcm.wav"), std::string::npos) << rows[1];
+    // The late report of the test given up never lands on the next file.
+    QTest::qWait(2000);
+    EXPECT_FALSE(Line("Render OK"));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

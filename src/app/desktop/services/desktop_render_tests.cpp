@@ -121,19 +121,35 @@ void DesktopRenderTests::ResetRenderTests(AnalysisState& state) {
     PrepareRenderStep(0, 0);
 }
 
+void DesktopRenderTests::EndTestsForNewFile() {
+    givenUpLine_ = {};
+    if (!state_ || reporting_) return;
+    if (state_->renderState != kRenderStarting && state_->renderState != kRenderRunning) return;
+    // The test belongs to the file that goes: given up as a failed test, and
+    // its ending (the export that waited for it, with this file's path and
+    // fields, which the next analysis has not touched yet) runs now.
+    StopTests(true, false, false);
+    state_->renderState = kRenderFailed;
+    givenUpLine_ = state_->bExportPending ? kPreviousTestGivenUpExported : kPreviousTestGivenUp;
+    AddLine(std::string(kRenderGivenUp), Tone::Bad);
+    if (sink_) EndOfRenderTest();
+}
+
 void DesktopRenderTests::ReleaseRenderObjects() {
-    // A test still running belongs to the file that goes: abandoned. The
-    // export that waited for it cannot run any more (the next file's report
-    // has begun): it is dropped, and the pane says so.
-    const bool dropped = state_ && state_->bExportPending;
+    // Whatever still runs belongs to the file that goes (its ending ran in
+    // EndTestsForNewFile): abandoned.
     if (state_) state_->bExportPending = 0;
     StopTests(true, true, true);
     lines_.clear();
     if (state_) state_->renderState = kRenderIdle;
-    if (dropped) AddLine(std::string(kPendingExportDropped), Tone::Bad);
+    if (!givenUpLine_.empty()) AddLine(std::string(givenUpLine_), Tone::Bad);
+    givenUpLine_ = {};
 }
 
 void DesktopRenderTests::RestartTests() {
+    // The same file's tests begin again: a running one ends first.
+    EndTestsForNewFile();
+    givenUpLine_ = {};
     ReleaseRenderObjects();
     if (state_ && settings_.UseCodecInfo) PrepareRenderStep(0, 0);
 }

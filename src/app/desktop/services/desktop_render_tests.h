@@ -69,6 +69,7 @@ public:
     // RenderTests
     void ResetRenderTests(AnalysisState& state) override;
     void ReleaseRenderObjects() override;
+    void EndTestsForNewFile() override;
 
     // What the render pane holds of the tests (for tests of the window).
     const std::vector<ReportLine>& PaneLines() const { return lines_; }
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<CTestGraph> testGraph_;
     std::shared_ptr<RenderJob> job_;
     bool reporting_ = false;
+    // What the next file's pane says of the test given up for it (empty: nothing).
+    std::string_view givenUpLine_;
 };
 
 }  // namespace zimra
