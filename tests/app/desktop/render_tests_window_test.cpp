@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <atomic>
 #include <filesystem>
@@ -13,6 +17,8 @@
 
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
+#include "app/desktop/main_window/report_pane.h"
+#include "app/desktop/table_dialog/table_dialog.h"
 #include "app/desktop/main_window/window_widgets.h"
 #include "app/desktop/services/desktop_inventory.h"
 #include "app/desktop/services/desktop_render_tests.h"
@@ -165,6 +171,102 @@ TEST_F(RenderTestsWindow, AnExportWaitingForATestIsWrittenForItsOwnFileWhenTheNe
     QTest::qWait(2000);
     EXPECT_FALSE(Line("Render OK"));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The render pane's context menu on the lines of a proposed chain, opened
+// as a right click opens it: its four commands, enabled by the line and the
+// chain's state, each doing what it says.
+TEST_F(RenderTestsWindow, ThePanesMenuKnowsEachChainLine) {
+    const std::string avi = Sample("mjpeg-pcm.avi");
+    ZIMRA_REQUIRE(avi);
+    std::vector<std::string> tables;
+    int highlighted = -1;
+    inventory->Lists().run = [&](CTableDialog& d) {
+        tables.push_back(d.Spec().title);
+        highlighted = d.Spec().highlightedRow;
+    };
+    Window().show();
+    Window().LoadFromCommandLine({avi});
+    ASSERT_TRUE(W().renderButtons[kVideoStep1]->isEnabled());
+    W().renderButtons[kVideoStep1]->click();
+    ReportPane* pane = PaneOf(Pane::Render);
+    // The first chain's lines: the source, a type, a filter (the splitter).
+    auto rowOf = [&](const std::string& prefix) {
+        for (int i = 0; i < pane->count(); ++i)
+            if (pane->LineText(i).toStdString().rfind(prefix, 0) == 0) return i;
+        return -1;
+    };
+    const int source = rowOf("(Src)-->"), type = rowOf(">--(A)-->"), filter = rowOf("[");
+    const int status = rowOf(std::string(kChainNotRenderedYet));
+    ASSERT_GE(source, 0);
+    ASSERT_GT(type, source);
+    ASSERT_GT(filter, type);
+    ASSERT_GT(status, filter);
+
+    // Opens the menu on pane row `row`, hands it to `use` (which may choose
+    // an entry) and closes it when nothing was chosen.
+    auto withMenu = [&](int row, const std::function<void(QMenu&)>& use) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            seen = true;
+            use(*menu);
+            if (menu->isVisible()) menu->close();
+        });
+        pane->scrollToItem(pane->item(row));
+        const QPoint at = pane->visualItemRect(pane->item(row)).center();
+        Q_EMIT pane->customContextMenuRequested(at);
+        EXPECT_TRUE(seen) << "no menu on row " << row;
+    };
+    auto enabled = [](QMenu& menu) {
+        std::string text;
+        for (QAction* a : menu.actions()) text += a->text().toStdString() + (a->isEnabled() ? " on\n" : " off\n");
+        return text;
+    };
+    auto choose = [](QMenu& menu, int command) {
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == command) a->trigger();
+    };
+
+    withMenu(filter, [&](QMenu& menu) {
+        EXPECT_EQ(enabled(menu),
+                  "&Details of This Filter on\n&Play This Graph off\n&Render This Graph on\n&Clear All Graphs on\n");
+        // A picture of the window with the menu open, to look at.
+        if (const char* picture = std::getenv("ZIMRA_PANE_MENU_PICTURE")) {
+            QPixmap shot = Window().grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(Window().mapFromGlobal(menu.mapToGlobal(QPoint(0, 0))), menu.grab());
+            painter.end();
+            EXPECT_TRUE(shot.save(QString::fromStdString(picture)));
+        }
+    });
+    // A line that is no chain's: only Clear.
+    withMenu(status, [&](QMenu& menu) {
+        EXPECT_EQ(enabled(menu),
+                  "&Details of This Filter off\n&Play This Graph off\n&Render This Graph off\n&Clear All Graphs on\n");
+    });
+    // Details: the filter's own details, the type's row among all types.
+    withMenu(filter, [&](QMenu& menu) { choose(menu, kCmdFilterDetails); });
+    ASSERT_EQ(tables.size(), 1u);
+    const std::string filterName = pane->LineText(filter).toStdString().substr(1, 6);
+    EXPECT_NE(tables[0].find(filterName), std::string::npos) << tables[0] << " / " << filterName;
+    withMenu(type, [&](QMenu& menu) { choose(menu, kCmdFilterDetails); });
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_GE(highlighted, 0) << tables[1];
+    // Render, then Play (enabled now) through the menu.
+    withMenu(source, [&](QMenu& menu) { choose(menu, kCmdRenderGraph); });
+    EXPECT_EQ(pane->LineText(status).toStdString(), "Video Render OK. Use [3] to play.");
+    withMenu(source, [&](QMenu& menu) {
+        EXPECT_EQ(enabled(menu),
+                  "&Details of This Filter on\n&Play This Graph on\n&Render This Graph on\n&Clear All Graphs on\n");
+        choose(menu, kCmdPlayGraph);
+    });
+    ASSERT_NE(render->CurrentPlayback(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.load() > 5; }, kWaitMs));
+    withMenu(status, [&](QMenu& menu) { choose(menu, kCmdClearGraphs); });
+    EXPECT_EQ(render->CurrentPlayback(), nullptr);
+    EXPECT_TRUE(PaneTexts(Pane::Render).empty());
 }
 
 }  // namespace

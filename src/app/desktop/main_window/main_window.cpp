@@ -34,6 +34,7 @@
 #include "app/desktop/known_codes/known_codes_dialog.h"
 #include "app/desktop/main_window/commands.h"
 #include "app/desktop/main_window/control_ids.h"
+#include "app/desktop/main_window/report_pane.h"
 #include "app/desktop/main_window/window_layout.h"
 #include "app/desktop/main_window/window_placement.h"
 #include "app/desktop/main_window/window_sink.h"
@@ -220,6 +221,13 @@ void CMainWindow::ConnectControls() {
         connect(w.renderButtons[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] {
             if (d_->services.render) d_->services.render->OnRenderButton(i);
         });
+    ReportPane* renderPane = w.panes[static_cast<size_t>(Pane::Render)];
+    renderPane->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(renderPane, &QWidget::customContextMenuRequested, this, [this, renderPane](const QPoint& at) {
+        if (!d_->services.render) return;
+        QListWidgetItem* item = renderPane->itemAt(at);
+        d_->services.render->ShowPaneMenu(item ? renderPane->row(item) : -1, renderPane->viewport()->mapToGlobal(at));
+    });
     connect(w.monitor.close, &QPushButton::clicked, this, [this] { d_->SetMonitorPage(false); });
     connect(w.aspectLink, &QLabel::linkActivated, this, &CMainWindow::OpenLink);
 }

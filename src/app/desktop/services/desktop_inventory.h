@@ -36,6 +36,10 @@ public:
     void ShowMediaTypes(QWidget* owner) override { lists_.ShowAllMediaTypes(owner); }
     void ShowFilterDetails(QWidget* owner, int record) override { lists_.ShowFilterDetails(owner, record); }
     CodecChainSearch* Chains() override { return &chains_; }
+    // Every media type of the machine, `type`'s row highlighted.
+    void ShowMediaType(QWidget* owner, const MediaTypePair& type) { lists_.ShowAllMediaTypes(owner, type); }
+    // The lists (tests look at their tables instead of running them).
+    CodecListViews& Lists() { return lists_; }
 
 private:
     // The inventory for the lists: they load it even with codec

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,11 +28,15 @@ namespace {
 // A chain pane that keeps the lines for the window's render pane.
 class LinePane : public ChainPane {
 public:
-    LinePane(std::vector<ReportLine>& lines, std::array<int, 3>& status) : lines_(lines), status_(status) {}
+    LinePane(std::vector<ReportLine>& lines, std::vector<std::pair<int, ChainLine>>& chainLines,
+             std::array<int, 3>& status)
+        : lines_(lines), chainLines_(chainLines), status_(status) {}
     int AddChainLine(const ChainLine& line) override {
         last_ = line.chainNumber;
         lines_.push_back({line.left + "\t" + line.right, Tone::Normal});
-        return static_cast<int>(lines_.size()) - 1;
+        const int index = static_cast<int>(lines_.size()) - 1;
+        chainLines_.emplace_back(index, line);
+        return index;
     }
     void AddLine(std::string_view text, Tone tone) override {
         if (text == kChainNotRenderedYet && last_ >= 0 && last_ < 3)
@@ -40,6 +46,7 @@ public:
 
 private:
     std::vector<ReportLine>& lines_;
+    std::vector<std::pair<int, ChainLine>>& chainLines_;
     std::array<int, 3>& status_;
     int last_ = -1;
 };
@@ -140,7 +147,7 @@ void DesktopRenderTests::ReleaseRenderObjects() {
     // EndTestsForNewFile): abandoned.
     if (state_) state_->bExportPending = 0;
     StopTests(true, true, true);
-    lines_.clear();
+    ClearLines();
     if (state_) state_->renderState = kRenderIdle;
     if (!givenUpLine_.empty()) AddLine(std::string(givenUpLine_), Tone::Bad);
     givenUpLine_ = {};
@@ -204,7 +211,7 @@ void DesktopRenderTests::ProposeChains(ChainKind kind) {
     auto* search = dynamic_cast<InventoryChainSearch*>(inventory_.Chains());
     if (!search || !state_) return;
     search->WaitForInventory();
-    LinePane pane(lines_, c.statusLine);
+    LinePane pane(lines_, chainLines_, c.statusLine);
     if (kind == ChainKind::Video) {
         c.shown = search->ProposeVideoChains(*state_, state_->ansiPath, codecs_, c.chains, pane);
     } else {
@@ -241,12 +248,14 @@ bool DesktopRenderTests::RenderChain(ChainKind kind, int i) {
     return built;
 }
 
-void DesktopRenderTests::PlayChain(ChainKind kind) {
+void DesktopRenderTests::ClearLines() {
+    lines_.clear();
+    chainLines_.clear();
+}
+
+void DesktopRenderTests::PlayChain(ChainKind kind, int chosen) {
     Chains& c = kind == ChainKind::Video ? video_ : audio_;
-    int chosen = -1;
-    for (int i = 0; i < c.shown && chosen < 0; ++i)
-        if (c.states[static_cast<size_t>(i)] == 3 || c.states[static_cast<size_t>(i)] == 2) chosen = i;
-    if (chosen < 0) return;
+    if (chosen < 0 || chosen >= c.shown) return;
     if (c.states[static_cast<size_t>(chosen)] != 3 && !RenderChain(kind, chosen)) return;
     if (!testGraph_) return;
     testGraph_->playback = std::make_unique<media::TestPlayback>(testGraph_->pGraph);
@@ -283,7 +292,7 @@ void DesktopRenderTests::OnRenderButton(int index) {
     case kVideoStep1:
     case kAudioStep1: {
         const ChainKind kind = index == kVideoStep1 ? ChainKind::Video : ChainKind::Audio;
-        lines_.clear();
+        ClearLines();
         Redraw();
         PrepareRenderStep(static_cast<int>(kind), 1);
         ProposeChains(kind);
@@ -301,11 +310,15 @@ void DesktopRenderTests::OnRenderButton(int index) {
     case kAudioStep3: {
         const ChainKind kind = index == kVideoStep3 ? ChainKind::Video : ChainKind::Audio;
         PrepareRenderStep(static_cast<int>(kind), 3);
-        PlayChain(kind);
+        const Chains& c = kind == ChainKind::Video ? video_ : audio_;
+        int chosen = -1;
+        for (int i = 0; i < c.shown && chosen < 0; ++i)
+            if (c.states[static_cast<size_t>(i)] == 3 || c.states[static_cast<size_t>(i)] == 2) chosen = i;
+        PlayChain(kind, chosen);
         break;
     }
     case kSystemStep1:
-        lines_.clear();
+        ClearLines();
         Redraw();
         PrepareRenderStep(3, 1);
         StartSystemTest();
@@ -364,9 +377,76 @@ void DesktopRenderTests::EndOfRenderTest() {
 void DesktopRenderTests::CloseMonitor() {
     StopTests(true, true, true);
     if (onMonitor_) onMonitor_(false, 0);
-    lines_.clear();
+    ClearLines();
     Redraw();
     PrepareRenderStep(0, 0);
+}
+
+const ChainLine* DesktopRenderTests::ChainLineAt(int line) const {
+    for (const auto& [index, chainLine] : chainLines_)
+        if (index == line) return &chainLine;
+    return nullptr;
+}
+
+bool DesktopRenderTests::PaneCommandEnabled(int command, int line) const {
+    const ChainLine* l = ChainLineAt(line);
+    const Chains* c = !l ? nullptr : l->kind == ChainKind::Video ? &video_ : &audio_;
+    const bool shown = c && l->chainNumber >= 0 && l->chainNumber < c->shown;
+    switch (command) {
+    case kCmdFilterDetails:
+    case kCmdRenderGraph: return shown;
+    case kCmdPlayGraph: {
+        if (!shown) return false;
+        const int state = c->states[static_cast<size_t>(l->chainNumber)];
+        return state == 2 || state == 3;
+    }
+    case kCmdClearGraphs: return true;
+    default: return false;
+    }
+}
+
+void DesktopRenderTests::RunPaneCommand(int command, int line) {
+    if (!PaneCommandEnabled(command, line)) return;
+    if (command == kCmdClearGraphs) {
+        CloseMonitor();
+        return;
+    }
+    const ChainLine l = *ChainLineAt(line);  // a copy: the commands may clear the lines
+    switch (command) {
+    case kCmdFilterDetails:
+        if ((l.lineType == kChainLineFilter || l.lineType == kChainLineRenderer) && l.record >= 1)
+            inventory_.ShowFilterDetails(owner_, l.record);
+        else if (l.lineType == kChainLineMediaType && l.mediaType)
+            inventory_.ShowMediaType(owner_, *l.mediaType);
+        break;
+    case kCmdPlayGraph: PlayChain(l.kind, l.chainNumber); break;
+    case kCmdRenderGraph: (void)RenderChain(l.kind, l.chainNumber); break;
+    default: break;
+    }
+}
+
+void DesktopRenderTests::ShowPaneMenu(int line, const QPoint& globalPos) {
+    QMenu menu(owner_);
+    menu.setObjectName(QStringLiteral("renderPaneMenu"));
+    static constexpr std::pair<int, const char*> kEntries[] = {
+        {kCmdFilterDetails, "&Details of This Filter"},
+        {kCmdPlayGraph, "&Play This Graph"},
+        {kCmdRenderGraph, "&Render This Graph"},
+        {kCmdClearGraphs, "&Clear All Graphs"},
+    };
+    int chosen = 0;
+    for (const auto& [command, text] : kEntries) {
+        QAction* action = menu.addAction(QString::fromUtf8(text));
+        action->setData(command);
+        action->setEnabled(PaneCommandEnabled(command, line));
+        QObject::connect(action, &QAction::triggered, &menu, [&chosen, &menu, c = command] {
+            chosen = c;
+            menu.close();
+        });
+    }
+    (void)menu.exec(globalPos);
+    // Run once the menu is closed: a command may open a dialog.
+    if (chosen != 0) RunPaneCommand(chosen, line);
 }
 
 void DesktopRenderTests::ShowCrashReport() {

@@ -24,6 +24,7 @@
 #include "platform/media/playback.h"
 #include "platform/media/renderers.h"
 #include "rendertest/chain_graph.h"
+#include "rendertest/chain_text.h"
 #include "session/analysis_driver.h"
 
 class QWidget;
@@ -34,6 +35,12 @@ class CAppSettings;
 class CCodecDataFile;
 class DesktopInventory;
 class RenderJob;
+
+// The render pane's context menu commands.
+inline constexpr int kCmdFilterDetails = 36100;
+inline constexpr int kCmdPlayGraph = 36101;
+inline constexpr int kCmdRenderGraph = 36102;
+inline constexpr int kCmdClearGraphs = 36103;
 
 // The render test buttons by the report sink's index.
 enum RenderButton : int {
@@ -65,11 +72,17 @@ public:
     void OnRenderButton(int index) override;
     void Tick() override;
     void RestartTests() override;
+    void ShowPaneMenu(int line, const QPoint& globalPos) override;
 
     // RenderTests
     void ResetRenderTests(AnalysisState& state) override;
     void ReleaseRenderObjects() override;
     void EndTestsForNewFile() override;
+
+    // The render pane's menu commands for pane line `line`: whether each is
+    // enabled, and running one.
+    bool PaneCommandEnabled(int command, int line) const;
+    void RunPaneCommand(int command, int line);
 
     // What the render pane holds of the tests (for tests of the window).
     const std::vector<ReportLine>& PaneLines() const { return lines_; }
@@ -80,7 +93,10 @@ private:
     void StopTests(bool deleteJob, bool stopPlayback, bool deleteChains);
     void ProposeChains(ChainKind kind);
     bool RenderChain(ChainKind kind, int i);
-    void PlayChain(ChainKind kind);
+    void PlayChain(ChainKind kind, int i);
+    // The chain line at pane line `line`; null for other lines.
+    const ChainLine* ChainLineAt(int line) const;
+    void ClearLines();
     void StartSystemTest();
     void PlaySystemTest();
     void AddLine(std::string text, Tone tone);
@@ -106,6 +122,8 @@ private:
     AnalysisState* state_ = nullptr;
 
     std::vector<ReportLine> lines_;
+    // The chain lines among them, by pane line (the context menu's knowledge).
+    std::vector<std::pair<int, ChainLine>> chainLines_;
     struct Chains {
         std::array<CFilterChain, 3> chains;
         std::array<int, 3> states{};      // 0 proposed, 1 failed, 2 rendered earlier, 3 rendered and current

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QPoint;
 class QWidget;
 
 namespace zimra {
@@ -52,6 +53,9 @@ public:
     // the current file's export that waited for a render test, and the
     // owner of the service's dialogs.
     virtual void Attach(ReportSink&, std::function<void()>, QWidget*) {}
+    // The render pane's context menu for its line `line` (-1: none), at
+    // `globalPos`.
+    virtual void ShowPaneMenu(int /*line*/, const QPoint& /*globalPos*/) {}
 };
 
 class OptionsDialogs {
