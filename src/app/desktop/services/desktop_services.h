@@ -45,6 +45,9 @@ public:
     // The settings changed while a file is shown: its tests begin again, so
     // that a change of codec interaction shows at once.
     virtual void RestartTests() = 0;
+    // The monitor's close button (and a new file, which closes the monitor):
+    // the tests stop and their graphs go.
+    virtual void CloseMonitor() {}
 };
 
 class OptionsDialogs {
