@@ -9,9 +9,11 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
+#include "app/desktop/app/desktop_app.h"
 #include "app/desktop/monitor/audio_picture.h"
 #include "app/desktop/monitor/monitor_geometry.h"
 #include "app/desktop/monitor/video_screen.h"
@@ -356,6 +358,32 @@ TEST_F(TestMonitorTest, TheCloseButtonAndANewFileCloseTheMonitor) {
     w.LoadDropped({dir.Write("m.bin", std::string_view("x"))});
     EXPECT_GT(render.closes, 1);
     EXPECT_EQ(w.Widgets().monitorPlaceTitle->text(), "Container");
+}
+
+TEST_F(TestMonitorTest, APictureOfTheMonitorPlaying) {
+    ShowWindow();
+    TestMonitor& m = Monitor();
+    m.SetMonitorMode(true, true, true, 352, 288);
+    FakePlayback graph;
+    graph.position = 400;
+    m.SetPlayback(&graph);
+    m.Tick();
+    // A frame of the stated size: it fills the screen less its border.
+    QImage frame = Frame(352, 288, QColor(40, 90, 160), 170);
+    M().screen->PresentFrame(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(M().screen->FramesPainted() > 0, 5000);
+    std::filesystem::path folder(ZIMRA_MONITOR_PICTURE_DIR);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "monitor-fake-frame.png").string();
+    ASSERT_TRUE(WriteScreenshot(Window(), path));
+    QImage shot = M().screen->grab().toImage();
+    // No black bars beyond the 3-pixel border: the screen has the frame's aspect.
+    const int midY = shot.height() / 2, midX = shot.width() / 2;
+    EXPECT_EQ(shot.pixelColor(4, midY), QColor(40, 90, 160));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 5, midY), QColor(40, 90, 160));
+    EXPECT_EQ(shot.pixelColor(midX, 4), QColor(40, 90, 160));
+    EXPECT_EQ(shot.pixelColor(midX, shot.height() - 5), QColor(40, 90, 160));
+    EXPECT_EQ(shot.pixelColor(1, midY), QColor(Qt::black));
 }
 
 }  // namespace

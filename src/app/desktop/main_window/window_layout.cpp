@@ -217,6 +217,8 @@ QWidget* MonitorPage(WindowWidgets& w, QWidget* parent) {
     m.volume = Tag(new QSlider(Qt::Horizontal, m.page), kMonitorVolumeId);
     m.volume->setRange(0, kVolumeRange);
     m.volume->setValue(kVolumeRange / 2);
+    m.seek->setMinimumWidth(120);
+    m.volume->setMinimumWidth(90);
     for (QWidget* b : {static_cast<QWidget*>(m.play), static_cast<QWidget*>(m.stop),
                        static_cast<QWidget*>(m.pause), static_cast<QWidget*>(m.close)})
         row->addWidget(b);
