@@ -23,6 +23,26 @@ TEST(DesktopOptions, ScreenshotFilesAndUsageErrors) {
     EXPECT_TRUE(ParseDesktopOptions({"--help"}).help);
 }
 
+TEST(DesktopOptions, MonitorSecondsGoWithAScreenshot) {
+    DesktopOptions o = ParseDesktopOptions({"--screenshot", "out.png", "--monitor", "2.5", "clip.avi"});
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.monitorSeconds, 2.5);
+    EXPECT_EQ(o.args, (std::vector<std::string>{"clip.avi"}));
+    EXPECT_EQ(ParseDesktopOptions({"--monitor=3", "--screenshot=o.png", "f"}).monitorSeconds, 3);
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"--screenshot", "o.png", "--monitor"},
+             {"--screenshot", "o.png", "--monitor", "0", "f"},
+             {"--screenshot", "o.png", "--monitor", "-1", "f"},
+             {"--screenshot", "o.png", "--monitor", "1e3", "f"},
+             {"--screenshot", "o.png", "--monitor", "two", "f"},
+             {"--screenshot", "o.png", "--monitor", "3601", "f"},
+             {"--screenshot", "o.png", "--monitor", "1.2.3", "f"},
+             {"--monitor", "2", "f"},
+         })
+        EXPECT_FALSE(ParseDesktopOptions(bad).error.empty()) << bad[bad.size() > 3 ? 3 : bad.size() - 1];
+    EXPECT_NE(DesktopUsage().find("--monitor SECONDS"), std::string::npos);
+}
+
 TEST(Screenshot, DrawsTheReportOfAFile) {
     std::string path = Sample("mpeg4-mp3.avi");
     ZIMRA_REQUIRE(path);

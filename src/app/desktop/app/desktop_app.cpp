@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include <QApplication>
 #include <QPixmap>
@@ -38,6 +40,18 @@ public:
 // The window size of a screenshot, so that pictures of different runs match.
 constexpr int kScreenshotWidth = 1180;
 constexpr int kScreenshotHeight = 780;
+
+// Seconds as "--monitor" takes them: a decimal number above 0, bounded so
+// that a run cannot be asked to last for days.
+std::optional<double> ParseSeconds(const std::string& text) {
+    if (text.empty() || text.size() > 16) return std::nullopt;
+    for (char c : text)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.')) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v > 0) || v > kMaxMonitorSeconds) return std::nullopt;
+    return v;
+}
 
 int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     // No display is needed to draw a picture.
@@ -89,19 +103,40 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
             o.screenshot = args[++i];
         } else if (a.rfind("--screenshot=", 0) == 0) {
             o.screenshot = a.substr(13);
+        } else if (a == "--monitor" || a.rfind("--monitor=", 0) == 0) {
+            std::string value;
+            if (a == "--monitor") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--monitor needs the seconds of playback to show";
+                    return o;
+                }
+                value = args[++i];
+            } else {
+                value = a.substr(10);
+            }
+            std::optional<double> seconds = ParseSeconds(value);
+            if (!seconds) {
+                o.error = "--monitor needs a number of seconds above 0 and at most " +
+                          std::to_string(static_cast<int>(kMaxMonitorSeconds)) + ", not \"" + value + "\"";
+                return o;
+            }
+            o.monitorSeconds = *seconds;
         } else {
             o.args.push_back(a);
         }
     }
+    if (o.monitorSeconds > 0 && o.screenshot.empty()) o.error = "--monitor goes with --screenshot";
     return o;
 }
 
 std::string DesktopUsage() {
     return "Usage: zimra [-x] [FILE]...\n"
-           "       zimra --screenshot OUT.png [FILE]\n"
+           "       zimra --screenshot OUT.png [--monitor SECONDS] [FILE]\n"
            "Opens the media inspector's window and analyses the files named.\n"
            "  -x                  analyse every file without stopping, with export on, then close\n"
            "  --screenshot OUT    analyse FILE, draw the window into the PNG picture OUT and end\n"
+           "  --monitor SECONDS   before drawing, play FILE's system render test in the test\n"
+           "                      monitor for SECONDS seconds of playback\n"
            "  --help              show this text\n";
 }
 

@@ -15,9 +15,13 @@ class CMainWindow;
 struct DesktopOptions {
     bool help = false;
     std::string screenshot;          // --screenshot OUT.png: draw the window into OUT.png and end
+    double monitorSeconds = 0;       // --monitor SECONDS: with --screenshot, play the system render test first
     std::vector<std::string> args;   // files and "-x", for the file queue
     std::string error;               // a usage error
 };
+
+// The longest playback "--monitor" may ask for.
+inline constexpr double kMaxMonitorSeconds = 3600;
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args);
 std::string DesktopUsage();
