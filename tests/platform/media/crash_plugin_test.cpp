@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/crash/intercept.h"
 #include "platform/media/guarded_task_pool.h"
+#include "platform/media/media_graph.h"
 #include "platform/media/media_guids.h"
 #include "platform/media/media_test_env.h"
 #include "platform/media/registrar.h"
@@ -125,6 +127,38 @@ TEST_F(CrashPlugin, ACrashOnAStreamingThreadEndsThatThreadOnly) {
     EXPECT_EQ(GuardedTaskPoolCrashes(pool), 1);
     // The crashed thread held the pipeline's stream lock: the pipeline stays as it is.
     g_abandoned.push_back(pipeline);
+    ::unsetenv("ZIMRA_TEST_CRASH");
+    ExpectGStreamerStillWorks();
+}
+
+TEST_F(CrashPlugin, AGraphWhoseDecoderCrashesEndsAsCrashedAndIsLetGo) {
+    ::setenv("ZIMRA_TEST_CRASH", "stream", 1);
+    std::atomic<int> handled{0};
+    std::shared_ptr<MediaGraph> graph = MediaGraph::Create([&](const CrashInfo&) { ++handled; });
+    ASSERT_NE(graph, nullptr);
+    GstElement* chain[] = {gst_element_factory_make("fakesrc", nullptr), gst_element_factory_make("capsfilter", nullptr),
+                           gst_element_factory_make("zimracrash", nullptr), gst_element_factory_make("fakesink", nullptr)};
+    g_object_set(chain[0], "num-buffers", 3, "sizetype", 2, "sizemax", 64, nullptr);
+    GstCaps* caps = gst_caps_from_string("video/x-xvid");
+    g_object_set(chain[1], "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_NE(chain[i], nullptr);
+        gst_bin_add(GST_BIN(graph->Pipeline()), chain[i]);
+        if (i > 0) {
+            ASSERT_TRUE(gst_element_link_pads_full(chain[i - 1], "src", chain[i], "sink", GST_PAD_LINK_CHECK_NOTHING));
+        }
+    }
+    ASSERT_TRUE(Succeeded(graph->Run()));
+    EXPECT_EQ(graph->WaitForEnd(kCrashBound), GraphEnd::Crashed);
+    EXPECT_TRUE(graph->Crashed());
+    EXPECT_EQ(Canonical(graph->CrashDetails().module), file);
+    EXPECT_EQ(handled.load(), 1);
+    // A crashed graph calls no more of GStreamer.
+    EXPECT_TRUE(Failed(graph->Run()));
+    EXPECT_TRUE(Failed(graph->Stop()));
+    EXPECT_EQ(graph->Duration(), 0);
+    graph.reset();  // returns at once: the pipeline is left as it is
     ::unsetenv("ZIMRA_TEST_CRASH");
     ExpectGStreamerStillWorks();
 }
