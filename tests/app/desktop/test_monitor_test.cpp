@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <thread>
 

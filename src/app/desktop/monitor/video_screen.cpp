@@ -6,9 +6,21 @@
 
 namespace zimra {
 
-VideoScreen::VideoScreen(QWidget* parent) : QWidget(parent) {
+VideoScreen::VideoScreen(QWidget* parent) : QWidget(parent), gate_(std::make_shared<Gate>(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+}
+
+VideoScreen::~VideoScreen() { gate_->Close(); }
+
+void VideoScreen::Gate::Present(QImage frame) {
+    std::lock_guard lock(mutex_);
+    if (screen_) screen_->PresentFrame(std::move(frame));
+}
+
+void VideoScreen::Gate::Close() {
+    std::lock_guard lock(mutex_);
+    screen_ = nullptr;
 }
 
 void VideoScreen::PresentFrame(QImage frame) {

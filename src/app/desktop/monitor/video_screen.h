@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace zimra {
@@ -15,6 +16,21 @@ class VideoScreen : public QWidget {
     Q_OBJECT
 public:
     explicit VideoScreen(QWidget* parent = nullptr);
+    ~VideoScreen() override;
+
+    // The way in for frames from threads that may outlive the screen: once
+    // the screen is gone, frames are dropped.
+    class Gate {
+    public:
+        explicit Gate(VideoScreen* screen) : screen_(screen) {}
+        void Present(QImage frame);
+        void Close();
+
+    private:
+        std::mutex mutex_;
+        VideoScreen* screen_;
+    };
+    std::shared_ptr<Gate> FrameGate() const { return gate_; }
 
     // Takes a frame to show (any thread). The image must own its pixels.
     void PresentFrame(QImage frame);
@@ -31,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::shared_ptr<Gate> gate_;
     mutable std::mutex mutex_;
     QImage frame_;  // under mutex_
     std::atomic<bool> updatePending_{false};
