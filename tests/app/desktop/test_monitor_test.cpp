@@ -79,16 +79,6 @@ TEST(MonitorGeometry, TheScreenIsTheLargestCentredRectangleOfTheAspect) {
     EXPECT_EQ(VideoInside({0, 0, 4, 4}), (ScreenRect{3, 3, 0, 0}));
 }
 
-TEST(MonitorGeometry, TheVolumeCurve) {
-    struct Case {
-        int slider, volume;
-    } cases[] = {
-        {0, -10000},   {1, -9998},    {2499, -5002}, {2500, -5000}, {4999, -2501}, {5000, -2500},
-        {7499, -1001}, {7500, -1000}, {9999, -1},    {10000, 0},    {-3, -10000},  {12000, 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(VolumeForSlider(c.slider), c.volume) << c.slider;
-}
-
 // A frame of one colour, with a white bar whose place tells frames apart.
 QImage Frame(int width, int height, QColor color, int bar = 0) {
     QImage image(width, height, QImage::Format_RGB32);

@@ -1,12 +1,13 @@
 #include "app/desktop/monitor/graph_playback.h"
 
-#include "app/desktop/monitor/monitor_geometry.h"
+#include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/monitor/video_screen.h"
 #include "platform/media/playback.h"
 
 namespace zimra {
 
-static_assert(media::kPositionScale == kSeekUnits);
+// The seek slider counts in the playback's position units.
+static_assert(media::kPositionScale == kSeekRange);
 
 PlayState GraphMonitorPlayback::State() const {
     switch (playback_.PlayState()) {

@@ -39,14 +39,4 @@ ScreenRect VideoInside(const ScreenRect& screen) {
             std::max<int64_t>(screen.height - 2 * kInset, 0)};
 }
 
-int VolumeForSlider(int position) {
-    const int64_t p = std::clamp(position, 0, 10000);
-    int64_t level = 0;
-    if (p < 2500) level = 2 * p;
-    else if (p < 5000) level = p + 2500;
-    else if (p < 7500) level = (1500 * p - 7'500'000) / 2500 + 7500;
-    else level = (1000 * p - 7'500'000) / 2500 + 9000;
-    return static_cast<int>(level - 10000);
-}
-
 }  // namespace zimra

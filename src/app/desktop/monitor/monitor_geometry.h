@@ -1,5 +1,5 @@
-// The test monitor's arithmetic: the aspect the video screen is fitted to,
-// the fit itself, and the volume slider's curve.
+// The test monitor's arithmetic: the aspect the video screen is fitted to
+// and the fit itself.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,5 @@ std::optional<ScreenRect> FitScreen(const ScreenRect& area, int64_t aspect);
 
 // The video's rectangle inside the screen: 3 pixels in on every side.
 ScreenRect VideoInside(const ScreenRect& screen);
-
-// The volume slider (0 to 10,000) to the playback's volume (-10,000, silent,
-// to 0, full): a curve that gives the upper half of the slider finer steps.
-int VolumeForSlider(int position);
-
-// The seek slider's units: 1/1024 of the duration.
-inline constexpr int kSeekUnits = 1024;
 
 }  // namespace zimra

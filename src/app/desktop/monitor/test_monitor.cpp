@@ -10,6 +10,7 @@
 #include "app/desktop/monitor/audio_picture.h"
 #include "app/desktop/monitor/monitor_geometry.h"
 #include "app/desktop/monitor/video_screen.h"
+#include "platform/media/playback.h"
 
 namespace zimra {
 
@@ -73,7 +74,7 @@ void TestMonitor::Tick() {
     if (fitCountdown_ > 0 && --fitCountdown_ == 0) Fit();
     if (playback_) {
         if (!cueDragging_) w_.seek->setValue(playback_->Position());
-        playback_->SetVolume(VolumeForSlider(w_.volume->value()));
+        playback_->SetVolume(static_cast<int>(media::VolumeOfTrackbar(w_.volume->value())));
     }
     ShowTransportState();
 }
