@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "app/desktop/app/monitor_run.h"
 #include "app/desktop/app/options_dialogs.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
@@ -36,6 +37,10 @@ public:
         std::cerr << caption << ": " << text << "\n";
     }
 };
+
+// A screenshot run whose render test did not play, as the console's render
+// tests end when one fails.
+constexpr int kMonitorRunFailed = 5;
 
 // The window size of a screenshot, so that pictures of different runs match.
 constexpr int kScreenshotWidth = 1180;
@@ -80,11 +85,18 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     window.LoadFromCommandLine(options.args);
     window.ShowInventoryProgress();
     QApplication::processEvents();
+    // The picture is drawn in any case: when the test did not play, the
+    // render pane says why.
+    MonitorRunResult monitor;
+    if (options.monitorSeconds > 0) {
+        monitor = PlaySystemTestInMonitor(window, options.monitorSeconds);
+        if (!monitor.played) std::cerr << "zimra: " << monitor.problem << "\n";
+    }
     if (!WriteScreenshot(window, options.screenshot)) {
         std::cerr << "zimra: cannot write " << options.screenshot << "\n";
         return 1;
     }
-    return 0;
+    return options.monitorSeconds > 0 && !monitor.played ? kMonitorRunFailed : 0;
 }
 
 }  // namespace
