@@ -25,6 +25,7 @@ struct MediaGraph::Events {
     bool asyncDone = false;
     CrashInfo crash;
     std::string error, errorSource;
+    ErrorKind errorKind = ErrorKind::None;
     std::vector<std::string> missing;
 };
 
@@ -49,6 +50,14 @@ GstBusSyncReply OnBus(GstBus*, GstMessage* message, gpointer data) {
             gst_message_parse_error(message, &error, &debug);
             events.error = error && error->message ? error->message : "error";
             events.errorSource = GST_MESSAGE_SRC_NAME(message) ? GST_MESSAGE_SRC_NAME(message) : "";
+            using Kind = MediaGraph::ErrorKind;
+            events.errorKind = Kind::Other;
+            if (error && error->domain == GST_STREAM_ERROR &&
+                (error->code == GST_STREAM_ERROR_TYPE_NOT_FOUND || error->code == GST_STREAM_ERROR_WRONG_TYPE))
+                events.errorKind = Kind::TypeNotFound;
+            if (error && ((error->domain == GST_STREAM_ERROR && error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND) ||
+                          (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)))
+                events.errorKind = Kind::CodecNotFound;
             if (error) g_error_free(error);
             g_free(debug);
         }
@@ -284,6 +293,11 @@ std::string MediaGraph::ErrorText() const {
 std::string MediaGraph::ErrorSource() const {
     std::lock_guard lock(events_->mutex);
     return events_->errorSource;
+}
+
+MediaGraph::ErrorKind MediaGraph::FirstErrorKind() const {
+    std::lock_guard lock(events_->mutex);
+    return events_->errorKind;
 }
 
 std::vector<std::string> MediaGraph::MissingPlugins() const {

@@ -85,6 +85,10 @@ public:
     // The first error's message and the element that posted it; empty when none.
     std::string ErrorText() const;
     std::string ErrorSource() const;
+    // What the first error was about: the type of the data not found, no
+    // decoder for it, or anything else (None when there was no error).
+    enum class ErrorKind { None, TypeNotFound, CodecNotFound, Other };
+    ErrorKind FirstErrorKind() const;
     // The descriptions of the missing plugins GStreamer asked for.
     std::vector<std::string> MissingPlugins() const;
     // Calls from the streaming threads that the bus handler gives the pool.
