@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace zimra::test {
 
 namespace {
@@ -46,6 +50,20 @@ std::string CustomSample(const std::string& fileName, const std::string& ffmpegA
         return {};
     }
     return path;
+}
+
+}  // namespace zimra::test
+
+namespace zimra::test {
+
+bool WaitUntil(const std::function<bool()>& done, int boundMs) {
+    QDeadlineTimer deadline(boundMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 }  // namespace zimra::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ std::string Sample(const std::string& fileName);
 // A file made by an ffmpeg command line ("ffmpeg ... OUT" with OUT the
 // returned path); made once per run.
 std::string CustomSample(const std::string& fileName, const std::string& ffmpegArgs);
+
+// Runs the event loop until `done` holds or `boundMs` pass; whether it
+// holds. (Qt's QTRY macros report to Qt's own test logger, which these
+// gtest tests do not read: a failed QTRY would pass unnoticed.)
+bool WaitUntil(const std::function<bool()>& done, int boundMs);
 
 #define ZIMRA_REQUIRE(path)                                                  \
     do {                                                                     \

@@ -1,10 +1,9 @@
-// The test monitor over the machine's GStreamer: a conformance file played
-// in a graph with the layer's renderers, its frames painted on the screen,
-// and the transport and seeking through the real playback.
+// The test monitor over the machine's GStreamer: a conformance file rendered
+// by the framework itself onto the layer's renderers and played, its frames
+// painted on the screen, the transport and seeking through the real playback.
 #include <QSlider>
 #include <QTest>
 #include <filesystem>
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include "app/desktop/app/desktop_app.h"
@@ -15,6 +14,7 @@
 #include "platform/media/gst_session.h"
 #include "platform/media/media_graph.h"
 #include "platform/media/playback.h"
+#include "platform/media/render_file.h"
 #include "platform/media/renderers.h"
 
 namespace zimra::test {
@@ -71,45 +71,15 @@ TEST(FrameImages, FramesForAScreenThatIsGoneAreDropped) {
     paint(frame);  // nothing to paint on: no crash
 }
 
-// A graph of the file decoded by GStreamer into the layer's renderers, the
-// video one painting on `screen`. Each pad the decoder exposes (again after
-// every return to the ready state) is linked to the renderer of its kind.
-std::shared_ptr<media::MediaGraph> FileGraph(const std::string& path, VideoScreen& screen) {
+// The framework's own rendering of the file (the system render test's
+// graph), the video renderer painting on `screen`.
+std::shared_ptr<media::MediaGraph> RenderedGraph(const std::string& path, VideoScreen& screen) {
     std::shared_ptr<media::MediaGraph> graph = media::MediaGraph::Create();
     if (!graph) return nullptr;
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
-    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
-    GstElement* video = media::MakeVideoRenderer({media::RenderClock::Clocked, PaintOnScreen(screen)});
-    GstElement* audio = media::MakeAudioRenderer({media::RenderClock::Clocked});
-    if (!source || !decoder || !video || !audio) {
-        ADD_FAILURE() << "missing elements";
-        return nullptr;
-    }
-    g_object_set(source, "location", path.c_str(), nullptr);
-    gst_bin_add_many(GST_BIN(graph->Pipeline()), source, decoder, video, audio, nullptr);
-    EXPECT_TRUE(gst_element_link(source, decoder));
-    struct Renderers {
-        GstElement* video;
-        GstElement* audio;
-    };
-    auto* renderers = new Renderers{video, audio};
-    g_signal_connect_data(
-        decoder, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
-            auto* r = static_cast<Renderers*>(data);
-            GstCaps* caps = gst_pad_get_current_caps(pad);
-            if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-            const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-            GstElement* target = g_str_has_prefix(name, "video/")   ? r->video
-                                 : g_str_has_prefix(name, "audio/") ? r->audio
-                                                                    : nullptr;
-            gst_caps_unref(caps);
-            if (!target) return;
-            GstPad* sink = gst_element_get_static_pad(target, "Input");
-            if (sink && !gst_pad_is_linked(sink)) (void)gst_pad_link(pad, sink);
-            if (sink) gst_object_unref(sink);
-        }),
-        renderers, [](gpointer data, GClosure*) { delete static_cast<Renderers*>(data); }, GConnectFlags(0));
-    return graph;
+    media::RenderFileResult r = media::RenderFile(*graph, path, {media::RenderClock::Clocked, PaintOnScreen(screen)},
+                                                  {media::RenderClock::Clocked});
+    EXPECT_EQ(r.hr, media::kSOk) << r.error;
+    return media::Succeeded(r.hr) ? graph : nullptr;
 }
 
 class MonitorPlaysAFile : public DesktopTest {
@@ -140,7 +110,7 @@ TEST_F(MonitorPlaysAFile, AConformanceFilePlaysToItsEndWithChangingFrames) {
     VideoScreen& screen = monitor.Screen();
     monitor.SetMonitorMode(true, true, true, 352, 288);
 
-    std::shared_ptr<media::MediaGraph> graph = FileGraph(path, screen);
+    std::shared_ptr<media::MediaGraph> graph = RenderedGraph(path, screen);
     ASSERT_NE(graph, nullptr);
     media::TestPlayback playback(graph);
     GraphMonitorPlayback adapter(playback);
@@ -182,17 +152,32 @@ TEST_F(MonitorPlaysAFile, AConformanceFilePlaysToItsEndWithChangingFrames) {
     EXPECT_TRUE(pictured);
     EXPECT_GE(W().monitor.seek->value(), 900);
 
-    // Stop rewinds to the first frame; a seek to the middle shows another.
+    // Stop rewinds and shows the first frame, paused.
+    const int before = screen.FramesPresented();
     QTest::mouseClick(W().monitor.stop, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(W().monitor.seek->value(), 0, 5000);
+    ASSERT_TRUE(WaitUntil([&] { return screen.FramesPresented() > before; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return W().monitor.seek->value() == 0; }, 5000));
     EXPECT_TRUE(W().monitor.pause->isChecked());
+    EXPECT_EQ(playback.PlayState(), media::kPlayPaused);
+    ASSERT_TRUE(WaitUntil([&] { return !screen.LastFrame().isNull(); }, 5000));
     QTest::qWait(150);
     const QImage first = screen.LastFrame().copy();
+
+    // Dragging the thumb to the middle seeks there: the paused graph shows
+    // that frame.
     W().monitor.seek->setSliderDown(true);
     W().monitor.seek->setSliderPosition(512);
     W().monitor.seek->setSliderDown(false);
-    QTRY_VERIFY_WITH_TIMEOUT(screen.LastFrame() != first, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(W().monitor.seek->value() - 512) < 80, 5000);
+    ASSERT_TRUE(WaitUntil([&] { return screen.LastFrame() != first; }, 5000)) << screen.FramesPresented();
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(W().monitor.seek->value() - 512) < 80; }, 5000))
+        << W().monitor.seek->value();
+
+    // Play goes on from there to the end again.
+    QTest::mouseClick(W().monitor.play, Qt::LeftButton);
+    EXPECT_TRUE(W().monitor.play->isChecked());
+    const int fromMiddle = W().monitor.seek->value();
+    ASSERT_TRUE(WaitUntil([&] { return graph->EndOfStream(); }, 20000));
+    EXPECT_GT(W().monitor.seek->value(), fromMiddle);
 
     monitor.SetPlayback(nullptr);
     EXPECT_TRUE(playback.StopPlayback());

@@ -101,7 +101,7 @@ TEST(VideoScreen, PaintsTheFrameWithItsAspectInsideTheScreen) {
     std::thread streaming([&screen] { screen.PresentFrame(Frame(320, 240, Qt::red, 300)); });
     streaming.join();
     EXPECT_EQ(screen.FramesPresented(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(screen.FramesPainted(), 1, 5000);
+    ASSERT_TRUE(WaitUntil([&] { return screen.FramesPainted() == 1; }, 5000));
     QImage shot = screen.grab().toImage();
     // The picture is 200 high (206 less 3 on each side) and 266 wide, centred.
     EXPECT_EQ(shot.pixelColor(203, 103), QColor(Qt::red));
@@ -117,7 +117,7 @@ TEST(VideoScreen, PaintsTheFrameWithItsAspectInsideTheScreen) {
         for (int i = 0; i < 200; ++i) screen.PresentFrame(Frame(64, 48, QColor(0, 0, 200), i % 60));
     });
     burst.join();
-    QTRY_VERIFY_WITH_TIMEOUT(screen.LastFrame().size() == QSize(64, 48), 5000);
+    ASSERT_TRUE(WaitUntil([&] { return screen.LastFrame().size() == QSize(64, 48); }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(screen.FramesPresented(), 201);
     EXPECT_LT(screen.FramesPainted(), 50);
@@ -205,8 +205,8 @@ TEST_F(TestMonitorTest, ModesShowTheirControlsAndTheScreenTakesTheVideosAspect) 
 
     // A resized window moves the screen at once.
     Window().resize(1400, 900);
-    QTRY_VERIFY(M().frameArea->size() != area);
-    QTRY_VERIFY(ScreenPlace() != place);
+    ASSERT_TRUE(WaitUntil([&] { return M().frameArea->size() != area; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ScreenPlace() != place; }, 5000));
     EXPECT_NEAR(ScreenPlace().width() * 1000.0 / ScreenPlace().height(), 1222.0, 10.0);
 
     // Audio only: the volume and the audio picture, no screen.
@@ -361,7 +361,7 @@ TEST_F(TestMonitorTest, APictureOfTheMonitorPlaying) {
     // A frame of the stated size: it fills the screen less its border.
     QImage frame = Frame(352, 288, QColor(40, 90, 160), 170);
     M().screen->PresentFrame(frame);
-    QTRY_VERIFY_WITH_TIMEOUT(M().screen->FramesPainted() > 0, 5000);
+    ASSERT_TRUE(WaitUntil([&] { return M().screen->FramesPainted() > 0; }, 5000));
     std::filesystem::path folder(ZIMRA_MONITOR_PICTURE_DIR);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "monitor-fake-frame.png").string();
