@@ -79,7 +79,7 @@ bool BuildChainGraph(CTestGraph& graphObj, ChainKind kind, const std::string& pa
         return false;
     }
     if (!graphObj.pGraph) {
-        graphObj.pGraph = media::MediaGraph::Create();
+        graphObj.pGraph = media::MediaGraph::Create([](const CrashInfo& c) { media::RecordGraphCrash(c); });
         if (!graphObj.pGraph) {
             hrOut = media::kEFail;
             errorText = Cut("Failed to create the filter graph. Error: " + ResultText(codecs, hrOut));

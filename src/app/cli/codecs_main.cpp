@@ -14,6 +14,9 @@
 #include "app/cli/codec_list.h"
 #include "app/cli/codec_management_command.h"
 #include "app/cli/codec_options.h"
+#include "app/cli/console_program.h"
+#include "app/cli/options.h"
+#include "app/cli/render_test_command.h"
 #include "app/cli/export_options.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/stderr_messages.h"
@@ -124,6 +127,18 @@ int RunManagement(const CodecOptions& options, Registry& registry, const std::fi
 }  // namespace
 
 int main(int argc, char** argv) {
+    // zimra-cli hands over a command line with render tests: the console's
+    // analysis, with the tests run here.
+    if (IsRenderTestCommand(std::vector<std::string>(argv + 1, argv + argc))) {
+        InstallCrashHandlers();
+        StderrMessages messages;
+        Registry registry(DefaultRegistryFolder(), messages);
+        GStreamerRenderTests tests(registry);
+        ConsoleHooks hooks;
+        hooks.renderTests = &tests;
+        hooks.registration = media::RegisterMediaFilters;
+        return RunConsoleProgram(argc, argv, hooks);
+    }
     const CodecOptions options = ParseCodecOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
         std::cout << CodecUsage();

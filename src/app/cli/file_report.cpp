@@ -125,6 +125,29 @@ void WriteJsonChains(JsonWriter& w, const ProposedChains& chains) {
     w.EndObject();
 }
 
+void WriteJsonRenderTest(JsonWriter& w, const RenderTestReport& t) {
+    w.Key("render_test");
+    w.BeginObject();
+    w.Key("test");
+    w.String(t.test);
+    w.Key("lines");
+    w.BeginArray();
+    for (const ReportLine& line : t.lines) {
+        w.BeginObject();
+        w.Key("text");
+        w.String(line.text);
+        w.Key("tone");
+        w.String(ToneName(line.tone));
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("frames");
+    w.Int(static_cast<long long>(t.frames));
+    w.Key("ok");
+    w.Bool(t.ok);
+    w.EndObject();
+}
+
 }  // namespace
 
 std::string ConsoleText(std::string_view bytes) {
@@ -185,6 +208,13 @@ void WriteConsoleReport(std::ostream& out, const FileReport& r) {
         WriteChainsText(out, "Video", r.chains->video);
         for (size_t k = 0; k < r.chains->audio.size(); ++k)
             WriteChainsText(out, "Audio " + std::to_string(k + 1), r.chains->audio[k]);
+    }
+    if (r.renderTest) {
+        const RenderTestReport& t = *r.renderTest;
+        out << "Render test (" << t.test << "):\n";
+        for (const ReportLine& line : t.lines) out << ToneMark(line.tone) << ' ' << ConsoleText(line.text) << "\n";
+        out << (t.test == "audio" ? "Audio buffers rendered: " : "Frames rendered: ") << t.frames << "\n";
+        out << "Rendered: " << (t.ok ? "yes" : "no") << "\n";
     }
     out << "Lamps:";
     for (int l = 0; l < kLampCount; ++l) {
@@ -283,6 +313,7 @@ void WriteJsonReport(JsonWriter& w, const FileReport& r) {
         }
         w.EndArray();
         if (r.chains) WriteJsonChains(w, *r.chains);
+        if (r.renderTest) WriteJsonRenderTest(w, *r.renderTest);
         w.EndObject();
     }
 }

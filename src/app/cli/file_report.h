@@ -22,6 +22,16 @@ struct AudioStreamView {
     std::string status;
 };
 
+// A render test's outcome: the test ("video", "audio", "system"), the lines
+// it wrote into the render pane, what reached the renderer (video frames, or
+// audio buffers for a test without video) and whether it rendered.
+struct RenderTestReport {
+    std::string test;
+    std::vector<ReportLine> lines;
+    int64_t frames = 0;
+    bool ok = false;
+};
+
 struct FileReport {
     std::string path;
     bool opened = false;
@@ -30,6 +40,7 @@ struct FileReport {
     std::array<std::string, kResultTokenCount> fields; // values in token order
     std::vector<AudioStreamView> audioStreams;         // presented streams, in order
     std::optional<ProposedChains> chains;              // with --chains
+    std::optional<RenderTestReport> renderTest;        // with --render-test
 };
 
 // The report as a person reads it. Texts are shown as UTF-8 (Windows-1252

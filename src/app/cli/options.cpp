@@ -39,6 +39,44 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
                 o.error = "unknown target: " + name + " (use vcd, svcd, cvd, dvd or avi)";
                 return o;
             }
+        } else if (!onlyFiles && (a == "--render-test" || a.starts_with("--render-test="))) {
+            std::string name;
+            if (a == "--render-test") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--render-test needs one of video, audio, system";
+                    return o;
+                }
+                name = args[++i];
+            } else {
+                name = a.substr(sizeof "--render-test=" - 1);
+            }
+            if (name != "video" && name != "audio" && name != "system") {
+                o.error = "unknown render test: " + name + " (use video, audio or system)";
+                return o;
+            }
+            o.renderTest = name;
+        } else if (!onlyFiles && (a == "--audio-stream" || a.starts_with("--audio-stream="))) {
+            std::string n;
+            if (a == "--audio-stream") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--audio-stream needs a stream number from 1";
+                    return o;
+                }
+                n = args[++i];
+            } else {
+                n = a.substr(sizeof "--audio-stream=" - 1);
+            }
+            int value = 0;
+            bool digits = !n.empty() && n.size() <= 3;
+            for (char c : n) {
+                digits = digits && c >= '0' && c <= '9';
+                if (digits) value = value * 10 + (c - '0');
+            }
+            if (!digits || value < 1) {
+                o.error = "--audio-stream needs a stream number from 1, not " + n;
+                return o;
+            }
+            o.audioStream = value;
         } else if (!onlyFiles && (a == "--files-from" || a.starts_with("--files-from="))) {
             if (a == "--files-from") {
                 if (i + 1 >= args.size()) {
@@ -75,11 +113,21 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     if (o.error.empty()) o.error = CheckExportOptions(o.exportOptions);
     if (o.error.empty() && o.chains && o.noCodecs)
         o.error = "--chains needs the codec inventory, which --no-codecs switches off";
+    if (o.error.empty() && !o.renderTest.empty() && o.noCodecs)
+        o.error = "--render-test needs codec interaction, which --no-codecs switches off";
     if (o.error.empty() && o.json && o.exportOptions.toStdout)
         o.error = "--json and --export-stdout both write to standard output";
     if (!o.help && o.error.empty() && o.files.empty() && o.filesFrom.empty() && !o.exportOptions.save)
         o.error = "no files given";
     return o;
+}
+
+bool IsRenderTestCommand(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--") return false;
+        if (a == "--render-test" || a.starts_with("--render-test=")) return true;
+    }
+    return false;
 }
 
 std::string CliUsage() {
@@ -98,6 +146,19 @@ std::string CliUsage() {
            "                 \"chains\": {\"video\": [TEXT, ...], \"audio\": [[TEXT, ...], ...]}\n"
            "  --target T     show the conversion advice for target T: vcd, svcd, cvd,\n"
            "                 dvd or avi (square pixels), as its button would\n"
+           "  --render-test video|audio|system\n"
+           "                 also run a render test on each file: video or audio builds\n"
+           "                 the proposed chains (as the render test buttons [1] and [2]\n"
+           "                 do) and plays the first that connects; system lets\n"
+           "                 GStreamer choose the filters itself and plays what it\n"
+           "                 built; each plays to its end without waiting for the clock.\n"
+           "                 The report gets the render pane's lines and the frames (or\n"
+           "                 audio buffers) that reached the renderer; with --json\n"
+           "                 \"render_test\": {\"test\", \"lines\": [{\"text\", \"tone\"}],\n"
+           "                 \"frames\", \"ok\"}. Exit status 5 when a test did not render\n"
+           "                 or crashed (a crash report then goes to standard error)\n"
+           "  --audio-stream N\n"
+           "                 the audio stream the audio test plays, from 1 (default 1)\n"
            "  --files-from LIST\n"
            "                 also analyse the files named in LIST, one per line, after\n"
            "                 those on the command line (- reads standard input)\n"
@@ -109,7 +170,8 @@ std::string CliUsage() {
            "Exit status: 0 when every file was analysed, 1 when a file (or the file\n"
            "list) could not be opened or read, 2 for a usage error, 3 when the codec\n"
            "data file cannot be loaded, 4 when an export failed (exporting is then\n"
-           "switched off), 5 when --save-settings could not save the settings, 6 when\n"
+           "switched off), 5 when --save-settings could not save the settings or a\n"
+           "render test failed, 6 when\n"
            "the report could not be written to standard output (this one whatever\n"
            "else happened; otherwise 1 comes before 4, and 4 before 5).\n"
            "\n"

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/crash/crash_record.h"
 #include "platform/media/guarded_task_pool.h"
 #include "platform/media/media_guids.h"
 #include "platform/media/name_guid.h"
@@ -112,7 +113,7 @@ void Release(std::vector<GstElementFactory*>& factories) {
 GstElement* MakeElement(const std::string& factory, bool& crashed) {
     GstElement* made = nullptr;
     crashed = !Intercept([&] { made = gst_element_factory_make(factory.c_str(), nullptr); },
-                         [](const CrashInfo&) {});
+                         [&](const CrashInfo& crash) { RecordGraphCrash(crash, factory); });
     if (made) (void)LimitCodecThreads(made);
     return made;
 }
@@ -203,6 +204,10 @@ HResult ResultOfErrno(int error) {
     default: return error > 0 && error < 0xFFFF ? static_cast<HResult>(0x80070000u | static_cast<uint32_t>(error))
                                                 : kEFail;
     }
+}
+
+void RecordGraphCrash(const CrashInfo& crash, std::string_view what) {
+    (void)RecordCrashIfNone(kCrashRendering, what, crash.module);
 }
 
 GraphPin::~GraphPin() {
@@ -383,7 +388,15 @@ void FilterGraph::OnPadAdded(GstElement* element, GstPad* pad, void* self) {
             if (padName == name) target = in;
     }
     g_free(name);
-    if (target && gst_pad_link(pad, target) == GST_PAD_LINK_OK) return;
+    if (target) {
+        const GstPadLinkReturn r = gst_pad_link(pad, target);
+        if (r == GST_PAD_LINK_OK) return;
+        // The connection the build made cannot be made with the stream's
+        // real type: the graph fails now rather than waiting for data.
+        GST_ELEMENT_ERROR(element, CORE, NEGOTIATION,
+                          ("The stream %s could not be connected: %s", GST_PAD_NAME(pad), gst_pad_link_get_name(r)),
+                          (nullptr));
+    }
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
                       [](GstPad*, GstPadProbeInfo* info, gpointer) {
                           // Events keep the stream's state; data goes nowhere.
@@ -396,7 +409,7 @@ void FilterGraph::OnPadAdded(GstElement* element, GstPad* pad, void* self) {
 
 HResult FilterGraph::Discover(GraphFilter& filter) {
     if (filter.factory.empty()) return kSOk;
-    std::shared_ptr<MediaGraph> probe = MediaGraph::Create();
+    std::shared_ptr<MediaGraph> probe = MediaGraph::Create([](const CrashInfo& c) { RecordGraphCrash(c); });
     if (!probe) return kEFail;
     bool crashed = false;
     GstElement* src = gst_element_factory_make("filesrc", nullptr);

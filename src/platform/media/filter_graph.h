@@ -123,6 +123,10 @@ private:
     std::string linkText_;
 };
 
+// Records a crash inside graph building or a test graph's streaming in the
+// crash record (as a render test's crash; the first crash wins).
+void RecordGraphCrash(const CrashInfo& crash, std::string_view what = {});
+
 // The element factory whose name-based class is `clsid`; empty when none.
 std::string FactoryOfClass(const Guid& clsid);
 // The class GStreamer's factory `name` is registered under.

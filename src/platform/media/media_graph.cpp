@@ -94,13 +94,15 @@ std::shared_ptr<MediaGraph> MediaGraph::Create(std::function<void(const CrashInf
     gst_object_ref_sink(graph->pipeline_);
     std::shared_ptr<Events> events = graph->events_;
     graph->pool_ = NewGuardedTaskPool([events](const CrashInfo& crash) {
+        // The caller's handler first, so that a waiter woken by the crash
+        // finds it done.
+        if (events->onCrash) events->onCrash(crash);
         {
             std::lock_guard lock(events->mutex);
             if (!events->crashed) events->crash = crash;
             events->crashed = true;
         }
         events->changed.notify_all();
-        if (events->onCrash) events->onCrash(crash);
     });
     events->pool = graph->pool_;
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(graph->pipeline_));
@@ -226,18 +228,18 @@ void MediaGraph::ApplyPendingSeek() {
     (void)SetPosition(position, pendingKeyFrame_);
 }
 
-void MediaGraph::SetVolume(long volume) {
-    if (!Alive()) return;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline_));
+namespace {
+// Calls `visit` for every element inside `bin`, at any depth.
+template <typename Visit>
+void ForEachElement(GstElement* bin, Visit&& visit) {
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
     GValue item = G_VALUE_INIT;
     for (bool more = true; more;) {
         switch (gst_iterator_next(it, &item)) {
-        case GST_ITERATOR_OK: {
-            auto* element = GST_ELEMENT(g_value_get_object(&item));
-            if (IsAudioRenderer(element)) SetRendererVolume(element, volume);
+        case GST_ITERATOR_OK:
+            visit(GST_ELEMENT(g_value_get_object(&item)));
             g_value_reset(&item);
             break;
-        }
         case GST_ITERATOR_RESYNC:
             gst_iterator_resync(it);
             break;
@@ -247,6 +249,23 @@ void MediaGraph::SetVolume(long volume) {
     }
     g_value_unset(&item);
     gst_iterator_free(it);
+}
+}  // namespace
+
+void MediaGraph::SetVolume(long volume) {
+    if (!Alive()) return;
+    ForEachElement(pipeline_, [&](GstElement* e) {
+        if (IsAudioRenderer(e)) SetRendererVolume(e, volume);
+    });
+}
+
+int64_t MediaGraph::RenderedBuffers(bool video) const {
+    if (!Alive()) return 0;
+    int64_t n = 0;
+    ForEachElement(pipeline_, [&](GstElement* e) {
+        if (video ? IsVideoRenderer(e) : IsAudioRenderer(e)) n += media::RenderedBuffers(e);
+    });
+    return n;
 }
 
 GraphEnd MediaGraph::WaitForEnd(std::chrono::milliseconds bound) {

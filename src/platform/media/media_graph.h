@@ -73,6 +73,10 @@ public:
     // Every audio renderer's volume, in hundredths of a decibel (-10000 to 0).
     void SetVolume(long volume);
 
+    // Buffers that reached the graph's video renderers (frames), or its
+    // audio renderers, so far.
+    int64_t RenderedBuffers(bool video) const;
+
     // Waits at most `bound` for the end of the stream, an error or a crash.
     GraphEnd WaitForEnd(std::chrono::milliseconds bound);
     // Waits at most `bound` for the graph to reach PAUSED or PLAYING with
