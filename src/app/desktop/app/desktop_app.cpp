@@ -15,6 +15,7 @@
 #include "app/desktop/app/options_dialogs.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
+#include "app/desktop/render_tests/desktop_render_tests.h"
 #include "app/desktop/services/desktop_inventory.h"
 #include "core/message_sink.h"
 #include "parsers/codecdb/codec_data_file.h"
@@ -76,7 +77,8 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     }
     Registry registry(DefaultRegistryFolder(), messages);
     DesktopInventory inventory(settings, registry, messages, codecs);
-    CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory});
+    DesktopRenderTests render(settings, *codecs, &inventory.Search(), &registry);
+    CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory, &render});
     window.SetSaveOnClose(false);
     window.resize(kScreenshotWidth, kScreenshotHeight);
     window.show();
@@ -198,6 +200,7 @@ struct DesktopSession::Parts {
     std::unique_ptr<ShellIntegration> shell;
     std::unique_ptr<SessionOptionsDialogs> options;
     std::unique_ptr<DesktopInventory> inventory;
+    std::unique_ptr<DesktopRenderTests> render;
 };
 
 DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
@@ -220,8 +223,10 @@ bool DesktopSession::Start() {
     p.options = std::make_unique<SessionOptionsDialogs>(SessionOptionsDialogs::Parts{
         p.settings, p.registry, *p.shell, p.messages, [&p] { p.LoadSettings(); }, [] { return true; }});
     p.inventory = std::make_unique<DesktopInventory>(p.settings, p.registry, p.messages, p.codecs);
+    p.render = std::make_unique<DesktopRenderTests>(p.settings, *p.codecs, &p.inventory->Search(), &p.registry);
     DesktopServices services;
     services.inventory = p.inventory.get();
+    services.render = p.render.get();
     services.options = p.options.get();
     window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, services);
     CMainWindow* shown = window_.get();

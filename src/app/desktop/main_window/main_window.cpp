@@ -148,6 +148,16 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
     BuildWindowLayout(this, d_->widgets);
     d_->monitor = std::make_unique<TestMonitor>(d_->widgets.monitor, d_->widgets.monitorPlace,
                                                 d_->widgets.monitorPlaceTitle);
+    if (services.render) {
+        RenderWindow parts;
+        parts.sink = &d_->sink;
+        parts.state = &d_->driver.State();
+        parts.monitor = d_->monitor.get();
+        parts.renderPane = d_->widgets.panes[static_cast<size_t>(Pane::Render)];
+        parts.messages = &d_->messages;
+        parts.runPendingExport = [this] { (void)d_->exporter.ExportCurrentFile(d_->driver.State().ansiPath); };
+        services.render->AttachWindow(parts);
+    }
     BuildMenus();
     ConnectControls();
     resize(1180, 780);
@@ -485,6 +495,11 @@ void CMainWindow::Shutdown() {
     // goes away.
     d_->walker.Stop();
     d_->tips.CloseTip(true);
+    // The tests stop with the window and forget it.
+    if (d_->services.render) {
+        d_->services.render->CloseMonitor();
+        d_->services.render->AttachWindow({});
+    }
     if (!saveOnClose_) return;
     if (d_->keepPlacement) (void)d_->settings.SaveWindowPlacement(CurrentWindowPlacement(*this));
     (void)d_->settings.SaveSettings(false);

@@ -36,6 +36,8 @@ public:
     void ShowMediaTypes(QWidget* owner) override { lists_.ShowAllMediaTypes(owner); }
     void ShowFilterDetails(QWidget* owner, int record) override { lists_.ShowFilterDetails(owner, record); }
     CodecChainSearch* Chains() override { return &chains_; }
+    // The same search, for the render tests' proposals.
+    InventoryChainSearch& Search() { return chains_; }
 
 private:
     // The inventory for the lists: they load it even with codec

@@ -4,12 +4,31 @@
 // disabled and its controls in their idle state.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace zimra {
 
 class CodecChainSearch;
+class MessageSink;
 class RenderTests;
+class ReportPane;
+class ReportSink;
+class TestMonitor;
+struct AnalysisState;
+
+// What the render tests use of the window: its report sink and render
+// pane, the analysis state, the test monitor, its message boxes, and the
+// export that waits for a render test.
+struct RenderWindow {
+    ReportSink* sink = nullptr;
+    AnalysisState* state = nullptr;
+    TestMonitor* monitor = nullptr;
+    ReportPane* renderPane = nullptr;
+    MessageSink* messages = nullptr;
+    std::function<void()> runPendingExport;
+};
 
 class InventoryService {
 public:
@@ -48,6 +67,8 @@ public:
     // The monitor's close button (and a new file, which closes the monitor):
     // the tests stop and their graphs go.
     virtual void CloseMonitor() {}
+    // The window the tests work in, given once it is made.
+    virtual void AttachWindow(const RenderWindow&) {}
 };
 
 class OptionsDialogs {
