@@ -252,9 +252,9 @@ bool DesktopRenderTests::RenderChain(ChainKind kind, int i) {
     const int line = c.statusLines[static_cast<size_t>(i)];
     if (window_.renderPane && line >= 0) {
         if (built)
-            window_.renderPane->ReplaceLine(line, kind == ChainKind::Video ? kVideoRenderOk : kAudioRenderOk, Tone::Good);
-        else
-            window_.renderPane->ReplaceLine(line, error, Tone::Bad);
+            window_.renderPane->ReplaceLine(line, kind == ChainKind::Video ? kVideoRenderOk : kAudioRenderOk,
+                                            Tone::Good);
+        else window_.renderPane->ReplaceLine(line, error, Tone::Bad);
     }
     if (built) {
         SetButton(Step3Button(kind), true);
@@ -333,8 +333,7 @@ void DesktopRenderTests::TickRenderState() {
     }
     if (state.renderState != kRenderRunning || !job_) return;
     const RenderJobReport report = job_->Poll();
-    if (report.state != kRenderCrashedSeen && report.state != kRenderFailedSeen &&
-        report.state != kRenderSucceededSeen)
+    if (report.state != kRenderCrashedSeen && report.state != kRenderFailedSeen && report.state != kRenderSucceededSeen)
         return;
     for (const PaneLine& l :
          SystemRenderLines(report.state, report.hr, report.videoFilters, report.audioFilters, report.timedOut, codecs_))

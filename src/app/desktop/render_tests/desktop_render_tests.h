@@ -30,8 +30,14 @@ inline constexpr int kChainRenderedCurrent = 3;
 
 // The render buttons by the report sink's index.
 enum RenderButton : int {
-    kVideoStep1 = 0, kAudioStep1 = 1, kSystemStep1 = 2, kVideoStep2 = 3,
-    kAudioStep2 = 4, kSystemStep2 = 5, kVideoStep3 = 6, kAudioStep3 = 7,
+    kVideoStep1 = 0,
+    kAudioStep1 = 1,
+    kSystemStep1 = 2,
+    kVideoStep2 = 3,
+    kAudioStep2 = 4,
+    kSystemStep2 = 5,
+    kVideoStep3 = 6,
+    kAudioStep3 = 7,
 };
 
 class DesktopRenderTests : public RenderTests, public RenderTestService {
