@@ -7,9 +7,11 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "app/desktop/app/desktop_app.h"
 #include "app/desktop/monitor/audio_picture.h"
 #include "app/desktop/monitor/test_monitor.h"
 #include "app/desktop/monitor/video_screen.h"
@@ -80,6 +82,11 @@ protected:
         return -1;
     }
     const MonitorWidgets& M() { return W().monitor; }
+    // A picture of the window, to look at.
+    void Picture(const std::string& name) {
+        std::filesystem::create_directories(ZIMRA_MONITOR_PICTURE_DIR);
+        EXPECT_TRUE(WriteScreenshot(*window, std::string(ZIMRA_MONITOR_PICTURE_DIR) + "/" + name));
+    }
     // Lets the monitor play, and says how many distinct pictures it painted.
     int PicturesWhilePlaying(int ms) {
         std::vector<QImage> seen;
@@ -166,6 +173,7 @@ TEST_F(WindowRenderTests, ProposedChainsRenderAndPlayVideoAndAudio) {
     EXPECT_EQ(PaneTexts(Pane::Render)[static_cast<size_t>(status)], kVideoRenderOk);
     EXPECT_EQ(PaneOf(Pane::Render)->LineTone(status), Tone::Good);
     EXPECT_TRUE(Button(kVideoStep3)->isEnabled());
+    Picture("render-video-chains.png");
 
     // [3]: the video plays in the monitor, without the volume.
     QTest::mouseClick(Button(kVideoStep3), Qt::LeftButton);
@@ -189,6 +197,7 @@ TEST_F(WindowRenderTests, ProposedChainsRenderAndPlayVideoAndAudio) {
     EXPECT_TRUE(M().audioPicture->isVisible());
     EXPECT_TRUE(M().volume->isVisible());
     ASSERT_TRUE(WaitUntil([&] { return M().seek->value() > 100; }, 5000)) << M().seek->value();
+    Picture("render-audio-playing.png");
 }
 
 TEST_F(WindowRenderTests, ANewFileGivesUpARunningTestAndNeverShowsItsResult) {
