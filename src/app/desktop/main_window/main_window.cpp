@@ -104,9 +104,12 @@ struct CMainWindow::Impl {
     }
     // The monitor's close button: the tests stop and the container pane
     // comes back.
+    // Only a monitor that is shown is closed: the Open command and a drop
+    // close it too, and the render pane stays as it is when there is none.
     void CloseMonitor() {
+        if (!monitor || !monitor->InMonitorMode()) return;
         if (services.render) services.render->CloseMonitor();
-        if (monitor) monitor->SetMonitorMode(false, false, false);
+        monitor->SetMonitorMode(false, false, false);
     }
 
     CAppSettings& settings;
