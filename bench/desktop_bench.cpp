@@ -4,6 +4,7 @@
 //
 //   zimra_desktop_bench first-paint FILE [RUNS]
 //   zimra_desktop_bench stalls FOLDER_FILES BATCH_FILE...
+//   zimra_desktop_bench inventory-stalls
 //
 // Runs on Qt's offscreen platform; the settings go to a temporary folder.
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 
 #include "app/desktop/app/desktop_app.h"
@@ -205,6 +207,38 @@ int Stalls(int argc, char** argv, int folderFiles, const std::vector<std::string
     return 0;
 }
 
+// The window started as the program starts it, on a fresh configuration, so
+// that its codec inventory registers GStreamer's plugins and loads them on
+// its worker thread; the event loop is sampled until the status bar says the
+// inventory is ready.
+int InventoryStalls(int argc, char** argv) {
+    fs::path config = fs::temp_directory_path() / ("zimra-bench-inventory-" + std::to_string(getpid()));
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_HOME", (config / "data").c_str(), 1);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        DesktopSession session({});
+        if (!session.Start()) return 3;
+        const QLabel* label = session.Window()->Widgets().inventoryStatus;
+        StallMeter meter;
+        QElapsedTimer load;
+        meter.Start();
+        load.start();
+        RunUntil([&] { return label->text().startsWith("Ready") || load.elapsed() > 60000; });
+        double worst = meter.StopMs();
+        if (!label->text().startsWith("Ready")) {
+            std::fprintf(stderr, "the inventory did not load: %s\n", label->text().toUtf8().constData());
+            status = 1;
+        } else {
+            std::printf("longest stall while the codec inventory registers and loads: %.1f ms (ready after %lld ms: %s)\n",
+                        worst, static_cast<long long>(load.elapsed()), label->text().toUtf8().constData());
+        }
+    }
+    fs::remove_all(config);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +257,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 3 && args[0] == "stalls")
         return Stalls(argc, argv, std::atoi(args[1].c_str()), std::vector<std::string>(args.begin() + 2, args.end()));
-    std::fprintf(stderr, "usage: zimra_desktop_bench first-paint FILE [RUNS] | stalls FOLDER_FILES FILE...\n");
+    if (args.size() == 1 && args[0] == "inventory-stalls") return InventoryStalls(argc, argv);
+    std::fprintf(stderr,
+                 "usage: zimra_desktop_bench first-paint FILE [RUNS] | stalls FOLDER_FILES FILE... | inventory-stalls\n");
     return 2;
 }
