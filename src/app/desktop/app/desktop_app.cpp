@@ -15,8 +15,9 @@
 #include "app/desktop/app/options_dialogs.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
-#include "app/desktop/render_tests/desktop_render_tests.h"
+#include "app/desktop/monitor/render_monitor_link.h"
 #include "app/desktop/services/desktop_inventory.h"
+#include "app/desktop/services/desktop_render_tests.h"
 #include "core/message_sink.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "platform/process.h"
@@ -77,8 +78,9 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     }
     Registry registry(DefaultRegistryFolder(), messages);
     DesktopInventory inventory(settings, registry, messages, codecs);
-    DesktopRenderTests render(settings, *codecs, &inventory.Search(), &registry);
+    DesktopRenderTests render(settings, *codecs, inventory);
     CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory, &render});
+    RenderMonitorLink monitorLink(render, window);
     window.SetSaveOnClose(false);
     window.resize(kScreenshotWidth, kScreenshotHeight);
     window.show();
@@ -115,6 +117,8 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
                 return o;
             }
             o.screenshot = args[++i];
+        } else if (a == "--no-codecs") {
+            o.noCodecs = true;
         } else if (a.rfind("--screenshot=", 0) == 0) {
             o.screenshot = a.substr(13);
         } else if (a == "--monitor" || a.rfind("--monitor=", 0) == 0) {
@@ -151,6 +155,7 @@ std::string DesktopUsage() {
            "  --screenshot OUT    analyse FILE, draw the window into the PNG picture OUT and end\n"
            "  --monitor SECONDS   before drawing, play FILE's system render test in the test\n"
            "                      monitor for SECONDS seconds of playback\n"
+           "  --no-codecs         codec interaction off for this run (the start after a crash)\n"
            "  --help              show this text\n";
 }
 
@@ -176,6 +181,7 @@ int RunDesktop(int argc, char** argv) {
     int status = 3;
     {
         DesktopSession session(options.args);
+        session.SetCodecsOff(options.noCodecs);
         if (session.Start()) status = app.exec();
     }
     // A codec load still running (left to end by itself) may be inside codec
@@ -188,7 +194,11 @@ struct DesktopSession::Parts {
     Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
     // The stored settings with the run's own choices on top: at start and
     // when the export setup is cancelled.
-    void LoadSettings() { settings.LoadSettings(store, programDir); }
+    void LoadSettings() {
+        settings.LoadSettings(store, programDir);
+        if (codecsOff) settings.UseCodecInfo = 0;
+    }
+    bool codecsOff = false;
     QtMessageSink messages;
     Registry registry;
     RegistryProfileStore savedStore;
@@ -206,7 +216,17 @@ struct DesktopSession::Parts {
 DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
     : parts_(std::make_unique<Parts>()), queueArgs_(std::move(queueArgs)) {}
 
-DesktopSession::~DesktopSession() = default;
+DesktopSession::~DesktopSession() {
+    // The link goes first: the window and the tests it joins go after it.
+    monitorLink_.reset();
+    window_.reset();
+}
+
+void DesktopSession::SetCodecsOff(bool off) {
+    parts_->codecsOff = off;
+    // Never saved: the stored setting is the user's.
+    if (off) parts_->store.HoldBack("UseCodecInfo");
+}
 
 bool DesktopSession::Start() {
     Parts& p = *parts_;
@@ -223,12 +243,13 @@ bool DesktopSession::Start() {
     p.options = std::make_unique<SessionOptionsDialogs>(SessionOptionsDialogs::Parts{
         p.settings, p.registry, *p.shell, p.messages, [&p] { p.LoadSettings(); }, [] { return true; }});
     p.inventory = std::make_unique<DesktopInventory>(p.settings, p.registry, p.messages, p.codecs);
-    p.render = std::make_unique<DesktopRenderTests>(p.settings, *p.codecs, &p.inventory->Search(), &p.registry);
+    p.render = std::make_unique<DesktopRenderTests>(p.settings, *p.codecs, *p.inventory);
     DesktopServices services;
     services.inventory = p.inventory.get();
     services.render = p.render.get();
     services.options = p.options.get();
     window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, services);
+    monitorLink_ = std::make_unique<RenderMonitorLink>(*p.render, *window_);
     CMainWindow* shown = window_.get();
     p.inventory->SetWaitTick([shown] { shown->ShowInventoryProgress(); });
     p.messages.SetOwner(window_.get());

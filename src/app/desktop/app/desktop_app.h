@@ -11,11 +11,13 @@ class QWidget;
 namespace zimra {
 
 class CMainWindow;
+class RenderMonitorLink;
 
 struct DesktopOptions {
     bool help = false;
     std::string screenshot;          // --screenshot OUT.png: draw the window into OUT.png and end
     double monitorSeconds = 0;       // --monitor SECONDS: with --screenshot, play the system render test first
+    bool noCodecs = false;           // --no-codecs: codec interaction off for this run
     std::vector<std::string> args;   // files and "-x", for the file queue
     std::string error;               // a usage error
 };
@@ -39,12 +41,15 @@ public:
     // Loads the codec data file (a failure shows the fatal message and gives
     // false), makes and shows the window and queues the files once it is up.
     bool Start();
+    // Codec interaction off for this run (not saved): the start after a crash.
+    void SetCodecsOff(bool off);
     CMainWindow* Window() { return window_.get(); }
 
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<CMainWindow> window_;
+    std::unique_ptr<RenderMonitorLink> monitorLink_;
     std::vector<std::string> queueArgs_;
 };
 

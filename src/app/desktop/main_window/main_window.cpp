@@ -103,8 +103,7 @@ struct CMainWindow::Impl {
         CloseMonitor();
     }
     // The monitor's close button: the tests stop and the container pane
-    // comes back.
-    // Only a monitor that is shown is closed: the Open command and a drop
+    // comes back. Only a monitor that is shown is closed: the Open command and a drop
     // close it too, and the render pane stays as it is when there is none.
     void CloseMonitor() {
         if (!monitor || !monitor->InMonitorMode()) return;
@@ -151,16 +150,6 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
     BuildWindowLayout(this, d_->widgets);
     d_->monitor = std::make_unique<TestMonitor>(d_->widgets.monitor, d_->widgets.monitorPlace,
                                                 d_->widgets.monitorPlaceTitle);
-    if (services.render) {
-        RenderWindow parts;
-        parts.sink = &d_->sink;
-        parts.state = &d_->driver.State();
-        parts.monitor = d_->monitor.get();
-        parts.renderPane = d_->widgets.panes[static_cast<size_t>(Pane::Render)];
-        parts.messages = &d_->messages;
-        parts.runPendingExport = [this] { (void)d_->exporter.ExportCurrentFile(d_->driver.State().ansiPath); };
-        services.render->AttachWindow(parts);
-    }
     BuildMenus();
     ConnectControls();
     resize(1180, 780);
@@ -170,7 +159,11 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
     driver.SetExporter(&d_->exporter);
     d_->exporter.SetQueue(&driver.State().queue);
     if (services.inventory) driver.SetCodecChainSearch(services.inventory->Chains());
-    if (services.render) driver.SetRenderTests(&services.render->Tests());
+    if (services.render) {
+        services.render->Attach(
+            d_->sink, [d = d_.get()] { (void)d->exporter.ExportCurrentFile(d->driver.State().ansiPath); }, this);
+        driver.SetRenderTests(&services.render->Tests());
+    }
     driver.ResetReport(true);
 
     d_->batchTimer.setObjectName(QStringLiteral("batchTimer"));
@@ -501,7 +494,6 @@ void CMainWindow::Shutdown() {
     // The tests stop with the window and forget it.
     if (d_->services.render) {
         d_->services.render->CloseMonitor();
-        d_->services.render->AttachWindow({});
     }
     if (!saveOnClose_) return;
     if (d_->keepPlacement) (void)d_->settings.SaveWindowPlacement(CurrentWindowPlacement(*this));

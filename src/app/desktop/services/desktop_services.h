@@ -11,24 +11,8 @@ class QWidget;
 namespace zimra {
 
 class CodecChainSearch;
-class MessageSink;
 class RenderTests;
-class ReportPane;
 class ReportSink;
-class TestMonitor;
-struct AnalysisState;
-
-// What the render tests use of the window: its report sink and render
-// pane, the analysis state, the test monitor, its message boxes, and the
-// export that waits for a render test.
-struct RenderWindow {
-    ReportSink* sink = nullptr;
-    AnalysisState* state = nullptr;
-    TestMonitor* monitor = nullptr;
-    ReportPane* renderPane = nullptr;
-    MessageSink* messages = nullptr;
-    std::function<void()> runPendingExport;
-};
 
 class InventoryService {
 public:
@@ -64,11 +48,13 @@ public:
     // The settings changed while a file is shown: its tests begin again, so
     // that a change of codec interaction shows at once.
     virtual void RestartTests() = 0;
-    // The monitor's close button (and a new file, which closes the monitor):
-    // the tests stop and their graphs go.
+    // The window's report sink (the render pane and the buttons), what runs
+    // the current file's export that waited for a render test, and the
+    // owner of the service's dialogs.
+    virtual void Attach(ReportSink&, std::function<void()>, QWidget*) {}
+    // The test monitor's close button (and the Open command or a drop while
+    // the monitor is shown): the tests stop and their graphs go.
     virtual void CloseMonitor() {}
-    // The window the tests work in, given once it is made.
-    virtual void AttachWindow(const RenderWindow&) {}
 };
 
 class OptionsDialogs {
