@@ -188,9 +188,16 @@ TEST_F(CodecsCli, APluginWhoseFileIsGoneShowsAsMissingAndTheRestLoads) {
     decoder = Named(after, "Zimra crash test decoder");
     ASSERT_NE(decoder, nullptr);
     EXPECT_EQ((*decoder)["problem"].Str(), "** File Missing: " + (*decoder)["file"].Str());
+    // Only the records of the plugin that is gone (its decoder and the
+    // Video for Windows handlers of its FourCCs) have a problem.
     int problems = 0;
-    for (const Json& r : after.array) problems += !r["problem"].Str().empty();
-    EXPECT_EQ(problems, 1);
+    for (const Json& r : after.array) {
+        if (r["problem"].Str().empty()) continue;
+        ++problems;
+        EXPECT_EQ(r["name"].Str(), "Zimra crash test decoder");
+        EXPECT_EQ(r["problem"].Str(), "** File Missing: " + (*decoder)["file"].Str()) << r["file"].Str();
+    }
+    EXPECT_GE(problems, 1);
     EXPECT_NE(Named(after, "Avi demuxer"), nullptr);
 }
 

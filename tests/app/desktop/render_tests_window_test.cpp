@@ -4,9 +4,12 @@
 // still running when the next file comes never reports into it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <cstdlib>
 #include <atomic>
 
+#include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/main_window/window_widgets.h"
 #include "app/desktop/services/desktop_inventory.h"
@@ -66,6 +69,12 @@ TEST_F(RenderTestsWindow, TheFrameworksOwnTestReportsThroughTheTickAndPlays) {
     EXPECT_TRUE(Line("Render OK; the following combination of filters was used:"));
     EXPECT_TRUE(Line("Video: (S) --> Avi demuxer --> "));
     EXPECT_TRUE(Line("Audio: (S) --> Avi demuxer --> "));
+    // A picture of the window with the outcome, to look at.
+    if (const char* picture = std::getenv("ZIMRA_RENDER_PICTURE")) {
+        Window().show();
+        QApplication::processEvents();
+        EXPECT_TRUE(WriteScreenshot(Window(), picture));
+    }
     ASSERT_TRUE(W().renderButtons[kSystemStep2]->isEnabled());
     W().renderButtons[kSystemStep2]->click();
     ASSERT_NE(render->CurrentPlayback(), nullptr);
