@@ -178,6 +178,16 @@ TEST_F(MonitorRenderTests, ProposedChainsRenderAndPlayVideoAndAudio) {
     EXPECT_TRUE(M().screen->isVisible());
     EXPECT_FALSE(M().volume->isVisible());
     EXPECT_GE(PicturesWhilePlaying(1200), 4);
+    // [3] again while it plays: the tests give the graph a new playback,
+    // which the monitor's controls follow.
+    QTest::mouseClick(Button(kVideoStep3), Qt::LeftButton);
+    EXPECT_TRUE(window->Monitor().InMonitorMode());
+    EXPECT_GE(PicturesWhilePlaying(600), 2);
+    QTest::mouseClick(M().pause, Qt::LeftButton);
+    EXPECT_EQ(render->CurrentPlayback()->PlayState(), media::kPlayPaused);
+    EXPECT_TRUE(M().pause->isChecked());
+    QTest::mouseClick(M().play, Qt::LeftButton);
+    EXPECT_EQ(render->CurrentPlayback()->PlayState(), media::kPlayRunning);
 
     // Audio [1] closes the monitor and proposes the audio chains.
     QTest::mouseClick(Button(kAudioStep1), Qt::LeftButton);

@@ -10,25 +10,47 @@ namespace zimra {
 static_assert(media::kPositionScale == kSeekRange);
 
 PlayState GraphMonitorPlayback::State() const {
-    switch (playback_.PlayState()) {
+    media::TestPlayback* p = current_();
+    switch (p ? p->PlayState() : media::kPlayStopped) {
     case media::kPlayRunning: return PlayState::Running;
     case media::kPlayPaused: return PlayState::Paused;
     default: return PlayState::Stopped;
     }
 }
 
-bool GraphMonitorPlayback::Play() { return playback_.Play(); }
-bool GraphMonitorPlayback::Pause() { return playback_.Pause(); }
-
-bool GraphMonitorPlayback::StopAndRewind() {
-    playback_.StopAndRewind();
-    return true;
+bool GraphMonitorPlayback::Play() {
+    media::TestPlayback* p = current_();
+    return p && p->Play();
 }
 
-int GraphMonitorPlayback::Position() { return playback_.Position(); }
-void GraphMonitorPlayback::SeekTo(int position) { playback_.SeekTo(position); }
-int64_t GraphMonitorPlayback::Duration() { return playback_.Duration(); }
-void GraphMonitorPlayback::SetVolume(int level) { playback_.SetVolume(level); }
+bool GraphMonitorPlayback::Pause() {
+    media::TestPlayback* p = current_();
+    return p && p->Pause();
+}
+
+bool GraphMonitorPlayback::StopAndRewind() {
+    media::TestPlayback* p = current_();
+    if (p) p->StopAndRewind();
+    return p != nullptr;
+}
+
+int GraphMonitorPlayback::Position() {
+    media::TestPlayback* p = current_();
+    return p ? p->Position() : 0;
+}
+
+void GraphMonitorPlayback::SeekTo(int position) {
+    if (media::TestPlayback* p = current_()) p->SeekTo(position);
+}
+
+int64_t GraphMonitorPlayback::Duration() {
+    media::TestPlayback* p = current_();
+    return p ? p->Duration() : 0;
+}
+
+void GraphMonitorPlayback::SetVolume(int level) {
+    if (media::TestPlayback* p = current_()) p->SetVolume(level);
+}
 
 QImage ImageOfFrame(std::shared_ptr<const media::VideoFrame> frame) {
     if (!frame || frame->width < 1 || frame->height < 1 || frame->stride < frame->width * 4 ||

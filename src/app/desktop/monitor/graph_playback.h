@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "app/desktop/monitor/monitor_playback.h"
@@ -18,9 +19,12 @@ class VideoScreen;
 
 class GraphMonitorPlayback : public MonitorPlayback {
 public:
-    // Not owned: the render tests keep the playback for as long as the
-    // monitor shows it.
-    explicit GraphMonitorPlayback(media::TestPlayback& playback) : playback_(playback) {}
+    // The playback is looked up at each call: the render tests may replace
+    // or drop it at any time (none: the calls do nothing).
+    using Current = std::function<media::TestPlayback*()>;
+    explicit GraphMonitorPlayback(Current current) : current_(std::move(current)) {}
+    // A playback that stays for as long as the monitor shows it.
+    explicit GraphMonitorPlayback(media::TestPlayback& playback) : current_([p = &playback] { return p; }) {}
     PlayState State() const override;
     bool Play() override;
     bool Pause() override;
@@ -31,7 +35,7 @@ public:
     void SetVolume(int level) override;
 
 private:
-    media::TestPlayback& playback_;
+    Current current_;
 };
 
 // The frame as an image over its own pixels (kept alive by the image); null

@@ -58,7 +58,7 @@ void RenderMonitorLink::Show(bool playing, int kind) {
     const VideoStream& v = *window_.Driver().State().video;
     monitor.SetMonitorMode(true, video, audio, VideoValue(v, &VideoSummary::dwWidth),
                            VideoValue(v, &VideoSummary::dwHeight));
-    playback_ = std::make_unique<GraphMonitorPlayback>(*graph);
+    playback_ = std::make_unique<GraphMonitorPlayback>([&tests = tests_] { return tests.CurrentPlayback(); });
     monitor.SetPlayback(playback_.get());
 }
 
