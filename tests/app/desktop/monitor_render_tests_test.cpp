@@ -142,6 +142,14 @@ TEST_F(MonitorRenderTests, TheSystemsOwnTestRendersAndPlaysInTheMonitor) {
     EXPECT_GT(M().seek->value(), 100);
     EXPECT_EQ(M().screen->LastFrame().size(), QSize(352, 288));
 
+    // Stop goes back to the first frame, paused; Play goes on from there.
+    QTest::mouseClick(M().stop, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return M().seek->value() == 0; }, 5000)) << M().seek->value();
+    EXPECT_TRUE(M().pause->isChecked());
+    QTest::mouseClick(M().play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return M().seek->value() > 100; }, 5000)) << M().seek->value();
+    EXPECT_GE(PicturesWhilePlaying(500), 2);
+
     // The close button: the graph goes, the container pane comes back and
     // the tests begin again from their [1].
     QTest::mouseClick(M().close, Qt::LeftButton);
