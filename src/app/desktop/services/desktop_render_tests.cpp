@@ -122,15 +122,15 @@ void DesktopRenderTests::ResetRenderTests(AnalysisState& state) {
 }
 
 void DesktopRenderTests::ReleaseRenderObjects() {
-    // A test still running belongs to the file that goes: abandoned, and the
-    // export that waited for it runs now, with that file's fields.
-    if (state_ && state_->bExportPending) {
-        state_->bExportPending = 0;
-        if (runPendingExport_) runPendingExport_();
-    }
+    // A test still running belongs to the file that goes: abandoned. The
+    // export that waited for it cannot run any more (the next file's report
+    // has begun): it is dropped, and the pane says so.
+    const bool dropped = state_ && state_->bExportPending;
+    if (state_) state_->bExportPending = 0;
     StopTests(true, true, true);
     lines_.clear();
     if (state_) state_->renderState = kRenderIdle;
+    if (dropped) AddLine(std::string(kPendingExportDropped), Tone::Bad);
 }
 
 void DesktopRenderTests::RestartTests() {
@@ -356,8 +356,14 @@ void DesktopRenderTests::CloseMonitor() {
 void DesktopRenderTests::ShowCrashReport() {
     reporting_ = true;
     // Codec interaction off for the next start, stored before anything else.
+    // The switch is written even after the registry entries were cleared
+    // (which otherwise stops every write), and the report says whether it
+    // was stored.
     settings_.UseCodecInfo = 0;
+    const int cleared = settings_.bRegistryCleared;
+    settings_.bRegistryCleared = 0;
     const bool saved = settings_.SaveSettings(false);
+    settings_.bRegistryCleared = cleared;
     CrashRecord record = ReadCrashRecord();
     std::string message = ComposeCrashReport(record, OwnProgramFile());
     if (message.size() > kCrashMessageShown) message.resize(kCrashMessageShown);
