@@ -113,7 +113,6 @@ public:
     bool ok() const { return ok_; }
     size_t bitPos() const { return bit_; }
     size_t bitsLeft() const { return data_.size() * 8 - bit_; }
-    size_t bytePos() const { return (bit_ + 7) / 8; }
 
     // Reads n bits (0 to 32) as an unsigned number.
     uint32_t bits(unsigned n) {

@@ -31,7 +31,7 @@
 namespace zimra {
 
 struct CdImageInfo {
-    int bCdImage = 0;
+    bool bCdImage = false;
     int nSectorSize = 0;
     int64_t nSectorDataOffset = 0;
 };

@@ -130,9 +130,6 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    // The file of the user's hive, and of a root's hive.
-    const std::filesystem::path& FilePath() const { return FilePath(RegStoredRoot::CurrentUser); }
-    const std::filesystem::path& FilePath(RegStoredRoot root) const { return HiveOf(root).file; }
     // Whether a root's hive has been read (for the user's hive: always).
     bool HiveLoaded(RegStoredRoot root) const;
 

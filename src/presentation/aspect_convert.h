@@ -28,7 +28,7 @@ struct AspectJob {
     uint32_t dwPeriod = 0;      // frame period in microseconds
     int32_t nWidth = 0;
     int32_t nHeight = 0;
-    int bPal = 0;               // the caller expects a PAL source
+    bool bPal = false;  // the caller expects a PAL source
     int nTarget = kAspectCheckOnly;
     int nMatchRow = 0;          // out: the source's row
     int nTvSystem = kTvNeither; // out

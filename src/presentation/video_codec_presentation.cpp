@@ -14,10 +14,6 @@ namespace zimra {
 
 namespace {
 
-// The MPEG stream type of an elementary video file.
-constexpr int kMpegElementaryVideo = 1;
-constexpr int kMpeg1 = 2, kMpeg2 = 3;
-
 // Keys for the uncompressed AVI compression codes 0 to 5.
 constexpr std::array<std::string_view, 6> kUncompressedKeys = {"_RGB", "_RL8", "_RL4", "_BIT", "_JPG", "_PNG"};
 
@@ -56,8 +52,8 @@ void PresentVideoCodec(PresentationContext& ctx) {
             int row = ctx.codecs.FindVideoCodecRow(code);
             name = row != 0 ? std::string(ctx.codecs.VideoRow(row).Column(2)) : code;
         } else {
-            if (version == kMpeg1) type = c.nMpegType == kMpegElementaryVideo ? "MPEG1_Video" : "MPEG1_Payload";
-            else if (version == kMpeg2) type = "MPEG2_Video";
+            if (version == kVersionMpeg1) type = c.nMpegType == kMpegElementaryVideo ? "MPEG1_Video" : "MPEG1_Payload";
+            else if (version == kVersionMpeg2) type = "MPEG2_Video";
             name = NameAt(kVersionNames, version);
         }
     } else if (c.nContainerType == kContainerAvi) {

@@ -186,7 +186,7 @@ void PresentVideo(PresentationContext& ctx) {
     // Bit rate: stated, or estimated from what the audio leaves of the
     // multiplex or of the file; "~" marks an estimate for a stream that
     // declares a variable rate.
-    int64_t bitrate = VideoValue(v, &VideoSummary::dwBitrateAvg);
+    int64_t bitrate = VideoValue(v, &VideoSummary::nBitrateAvg);
     uint32_t estimateSeconds = static_cast<uint32_t>(std::min<uint64_t>(seconds, std::numeric_limits<uint32_t>::max()));
     const char* ratePrefix = "";
     if (bitrate == -1 || bitrate == 0) {

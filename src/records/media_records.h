@@ -30,12 +30,8 @@ struct MediaRecords {
     uint32_t cdxaPayloadPos = 0;
     uint32_t cdxaPayloadSize = 0;
 
-    // AVI stream header parsing flags, reset per file.
-    int bLastStrhAudio = 0;
-    int bLastStrhRecorded = 0;
-
     // Raised by the integrity assessment for a file with a structural problem.
-    int bBatchStop = 0;
+    bool bBatchStop = false;
 
     MediaStream* PresentedAudio(int k) const {
         return k >= 0 && k < presentedAudioCount ? presentedAudio[static_cast<size_t>(k)] : nullptr;

@@ -52,7 +52,7 @@ struct VideoSummary {
     uint32_t dwFrameCount = 0;
     uint32_t dwRunTime = 0;         // milliseconds
     uint32_t dwMinRunTime = 0;      // milliseconds, lower bound
-    int32_t dwBitrateAvg = 0;       // kb/s; -1 = variable, to be estimated
+    int32_t nBitrateAvg = 0;        // kb/s; -1 = variable, to be estimated
     uint32_t dwBitrateMax = 0;      // bits per second
     uint32_t dwWidth = 0;
     uint32_t dwHeight = 0;
@@ -71,12 +71,12 @@ struct Mpeg4Flags {
 };
 
 struct Mpeg2Flags {
-    int bPresent = 0, bInterlaced = 0, bTff = 0, bBff = 0, bPpf = 0, b32Pulldown = 0;
+    bool bPresent = false, bInterlaced = false, bTff = false, bBff = false, bPpf = false, b32Pulldown = false;
 };
 
 // A run of consecutive AVI data chunks of one stream.
 struct ChunkRun {
-    uint64_t dwFilePos = 0;   // file position of the first chunk's data
+    uint64_t qwFilePos = 0;   // file position of the first chunk's data
     uint32_t dwBufOffset = 0; // where that data went in the stream buffer
     uint32_t dwBytes = 0;     // bytes requested for the run's chunks
     int nChunks = 0;
@@ -86,8 +86,7 @@ inline constexpr size_t kMaxChunkRuns = 1048;
 
 struct ChunkRunList {
     std::vector<ChunkRun> runs;  // at most kMaxChunkRuns, file order
-    int bFull = 0;               // a run was refused because the list was full
-    int nRuns() const { return static_cast<int>(runs.size()); }
+    bool bFull = false;          // a run was refused because the list was full
 };
 
 struct VideoStream {
@@ -131,14 +130,14 @@ struct AudioSummary {
     std::string_view Usage;             // constant texts only
     int nGoodSamples = 0;
     int nBadSamples = 0;
-    int dwFramePeriod = 0;       // microseconds
-    int dwFrameCount = 0;
+    int nFramePeriod = 0;  // microseconds
+    int nFrameCount = 0;
     char szVbrTag[32] = {};
     int nBitrate1 = 0;           // kb/s
     int nBitrate2 = 0;
     int nSampleFreq = 0;         // Hz
     int nInterleaveSplit = 0;
-    int bAdif = 0;
+    bool bAdif = false;
     std::vector<uint32_t> dwFrameBound;  // grows up to kMaxFrameBounds entries
 
     // Records boundary k (k = 0 is the first frame's start); entries past the
@@ -175,8 +174,18 @@ using StreamSlots = std::array<std::unique_ptr<MediaStream>, kStreamSlotCount>;
 
 // --- Name tables --------------------------------------------------------
 
+// Audio and video versions (MP3_VER, nMpegVer) and audio layers (MP3_LAYER).
+enum MpegVersion : int {
+    kVersionNone = 0,
+    kVersionUnknown = 1,
+    kVersionMpeg1 = 2,
+    kVersionMpeg2 = 3,
+    kVersionMpeg25 = 4,
+    kVersionMpeg4 = 5,
+};
 inline constexpr std::array<std::string_view, 6> kVersionNames = {
     "None", "Unknown", "MPEG-1", "MPEG-2", "MPEG \"2.5\"", "MPEG-4"};
+enum MpegLayer : int { kLayerNone = 0, kLayerUnknown = 1, kLayer1 = 2, kLayer2 = 3, kLayer3 = 4 };
 inline constexpr std::array<std::string_view, 5> kLayerNames = {
     "None", "Unknown", "Layer 1", "Layer 2", "Layer 3"};
 inline constexpr std::array<std::string_view, 3> kBitrateTypeNames = {"", "CBR", "VBR"};

@@ -71,7 +71,10 @@ AudioSpan AudioSpanMs(const MediaStream& stream, uint32_t fromByte, uint32_t toB
     if (kind <= 0 || kind >= kAudioSourceCount) return {};
     uint32_t period = 0;
     for (const AudioSummary& a : stream.Audio)
-        if (static_cast<uint32_t>(a.dwFramePeriod) != 0) { period = static_cast<uint32_t>(a.dwFramePeriod); break; }
+        if (static_cast<uint32_t>(a.nFramePeriod) != 0) {
+            period = static_cast<uint32_t>(a.nFramePeriod);
+            break;
+        }
     const AudioSummary& p = stream.Audio[static_cast<size_t>(kind)];
     // Frames past the boundary table are counted but not recorded; only the
     // recorded ones can be searched.

@@ -10,22 +10,6 @@ namespace zimra {
 
 namespace {
 
-// nMpegType values.
-constexpr int kMpegElementaryVideo = 1;
-constexpr int kMpegElementaryAudio = 2;
-constexpr int kMpeg1System = 3;
-constexpr int kMpeg2Program = 4;
-
-// nMpegVer values (index into kVersionNames).
-constexpr int kMpegVersion1 = 2;
-constexpr int kMpegVersion2 = 3;
-constexpr int kMpegVersion25 = 4;
-
-// MP3_LAYER values (index into kLayerNames).
-constexpr int kLayer1 = 2;
-constexpr int kLayer2 = 3;
-constexpr int kLayer3 = 4;
-
 constexpr uint16_t kTagMpegLayer12 = 0x0050;
 constexpr uint16_t kTagMpegLayer3 = 0x0055;
 constexpr uint16_t kTagAac = 0x00FF;
@@ -65,14 +49,14 @@ ChainTypes VideoChainTypes(const PresentationState& state) {
     const int version = v.summary[kVideoMpeg].nMpegVer;
     switch (c.nMpegType) {
     case kMpegElementaryVideo:
-        t.source = StreamSource(version == kMpegVersion2 ? media::kSubtypeMpeg2Video : media::kSubtypeMpeg1Video);
+        t.source = StreamSource(version == kVersionMpeg2 ? media::kSubtypeMpeg2Video : media::kSubtypeMpeg1Video);
         break;
-    case kMpeg1System: t.source = StreamSource(media::kSubtypeMpeg1System); break;
-    case kMpeg2Program: t.source = StreamSource(media::kSubtypeMpeg2Program); break;
+    case kMpegSystem: t.source = StreamSource(media::kSubtypeMpeg1System); break;
+    case kMpegProgram: t.source = StreamSource(media::kSubtypeMpeg2Program); break;
     default: break;
     }
-    if (version == kMpegVersion1) t.stream = {media::kMajorVideo, media::kSubtypeMpeg1Payload};
-    else if (version == kMpegVersion2) t.stream = {media::kMajorVideo, media::kSubtypeMpeg2Video};
+    if (version == kVersionMpeg1) t.stream = {media::kMajorVideo, media::kSubtypeMpeg1Payload};
+    else if (version == kVersionMpeg2) t.stream = {media::kMajorVideo, media::kSubtypeMpeg2Video};
     return t;
 }
 
@@ -96,14 +80,14 @@ ChainTypes AudioChainTypes(const PresentationState& state, const MediaStream& st
         t.source = StreamSource(media::kSubtypeMpeg1Audio);
         t.stream = AudioTag(kTagMpegLayer3);
         break;
-    case kMpeg1System: t.source = StreamSource(media::kSubtypeMpeg1System); break;
-    case kMpeg2Program: t.source = StreamSource(media::kSubtypeMpeg2Program); break;
+    case kMpegSystem: t.source = StreamSource(media::kSubtypeMpeg1System); break;
+    case kMpegProgram: t.source = StreamSource(media::kSubtypeMpeg2Program); break;
     default: break;
     }
     if (Recognised(stream, kAudioMp3)) {
         const AudioSummary& mp3 = stream.Audio[kAudioMp3];
-        const bool version = mp3.MP3_VER == kMpegVersion1 || mp3.MP3_VER == kMpegVersion2 ||
-                             mp3.MP3_VER == kMpegVersion25;
+        const bool version = mp3.MP3_VER == kVersionMpeg1 || mp3.MP3_VER == kVersionMpeg2 ||
+                             mp3.MP3_VER == kVersionMpeg25;
         // Layers I and II are not MP3: their decoders take another tag.
         if (version && mp3.MP3_LAYER == kLayer3) t.stream = AudioTag(kTagMpegLayer3);
         else if (version && (mp3.MP3_LAYER == kLayer1 || mp3.MP3_LAYER == kLayer2)) t.stream = AudioTag(kTagMpegLayer12);

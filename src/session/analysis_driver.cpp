@@ -307,8 +307,6 @@ void CAnalysisDriver::ResetReport(bool clearFileBoxes) {
     state_.cdxaPayloadPos = 0;
     state_.cdxaPayloadSize = 0;
     state_.aspectJob = AspectJob{};
-    state_.bLastStrhAudio = 0;
-    state_.bLastStrhRecorded = 0;
     state_.bBatchStop = 0;
 }
 

@@ -17,11 +17,11 @@ enum RenderState : int {
 
 struct AnalysisState : PresentationState {
     std::string ansiPath;        // the current file's path
-    int bFileOpened = 0;
+    bool bFileOpened = false;
 
     int renderState = kRenderIdle;
     int renderErrorCode = 0;
-    int bExportPending = 0;
+    bool bExportPending = false;
 
     // The files to analyse and the batch state; they outlive every file.
     FileQueue queue;

@@ -24,7 +24,7 @@ struct FileQueue {
     std::vector<std::string> entries;
     int nCurrent = 0;          // index of the file analysed last; -1 before the first
     int nBatchMode = kBatchNone;
-    int bExitAfterBatch = 0;
+    bool bExitAfterBatch = false;
     std::string nextFileCaption;  // the next-file button's caption
     // Counts the changes of the entries, so that what is derived from them
     // (the identities of the queued files) is made again only after a change.

@@ -80,7 +80,7 @@ public:
     std::string LastMediaFile;
     std::string ExportNameOfFileForFormat;
 
-    int bRegistryCleared = 0;
+    bool bRegistryCleared = false;
     // The loaded export format file; not stored.
     std::optional<std::string> FormatText;
 

@@ -138,12 +138,12 @@ void AddAudioAt(PresentationFixture& f, int rate) {
 
 TEST(PresentVideo, BitRateAndQuality) {
     Check({
-        {"stated rate", [](auto& f) { Mpeg(f, 40000, 352, 288); f.Video(kVideoMpeg).dwBitrateAvg = 1150; },
+        {"stated rate", [](auto& f) { Mpeg(f, 40000, 352, 288); f.Video(kVideoMpeg).nBitrateAvg = 1150; },
          {{Box::BitRate, "1150"}, {Box::QualityFactor, "0.454"}}, {{"VIDEO_BITRATE", "1150"}, {"VIDEO_QF", "0.454"}}},
         {"variable rate estimated from the multiplex rate",
          [](auto& f) {
              Mpeg(f, 40000, 720, 576);
-             f.Video(kVideoMpeg).dwBitrateAvg = -1;
+             f.Video(kVideoMpeg).nBitrateAvg = -1;
              f.state.container.nSysBitrate = 6000;
              f.state.container.nEstPlayTimeMs = 60000;
              AddAudioAt(f, 224);
@@ -152,7 +152,7 @@ TEST(PresentVideo, BitRateAndQuality) {
         {"variable rate measured from the multiplex's video packets, not from its ceiling",
          [](auto& f) {
              Mpeg(f, 40000, 720, 576);
-             f.Video(kVideoMpeg).dwBitrateAvg = -1;
+             f.Video(kVideoMpeg).nBitrateAvg = -1;
              f.state.container.nSysBitrate = 440'431;
              f.state.container.qwVideoPayloadBytes = 3'750'000;
              f.state.container.nEstPlayTimeMs = 6000;
@@ -169,7 +169,7 @@ TEST(PresentVideo, BitRateAndQuality) {
         {"a stated rate is shown though the packets were measured",
          [](auto& f) {
              Mpeg(f, 40000, 352, 288);
-             f.Video(kVideoMpeg).dwBitrateAvg = 1150;
+             f.Video(kVideoMpeg).nBitrateAvg = 1150;
              f.state.container.qwVideoPayloadBytes = 900'000;
              f.state.container.nEstPlayTimeMs = 6000;
          },
@@ -177,7 +177,7 @@ TEST(PresentVideo, BitRateAndQuality) {
         {"variable rate estimated from the payload",
          [](auto& f) {
              Mpeg(f, 40000, 720, 576);
-             f.Video(kVideoMpeg).dwBitrateAvg = -1;
+             f.Video(kVideoMpeg).nBitrateAvg = -1;
              f.state.container.nPayloadBytes = 10'000'000;
              f.state.container.nEstPlayTimeMs = 60000;
              AddAudioAt(f, 128);
@@ -192,11 +192,11 @@ TEST(PresentVideo, BitRateAndQuality) {
         {"lower-bound play time does not mark the rate",
          [](auto& f) {
              Mpeg(f, 40000, 720, 576);
-             f.Video(kVideoMpeg).dwBitrateAvg = 4000;
+             f.Video(kVideoMpeg).nBitrateAvg = 4000;
              f.Video(kVideoMpeg).dwMinRunTime = 10000;
          },
          {{Box::BitRate, "4000"}}, {{"VIDEO_BITRATE", "4000"}}},
-        {"variable rate without play time", [](auto& f) { Mpeg(f, 40000, 720, 576); f.Video(kVideoMpeg).dwBitrateAvg = -1; },
+        {"variable rate without play time", [](auto& f) { Mpeg(f, 40000, 720, 576); f.Video(kVideoMpeg).nBitrateAvg = -1; },
          {{Box::BitRate, ""}, {Box::QualityFactor, ""}}, {{"VIDEO_BITRATE", ""}, {"VIDEO_QF", ""}}},
     }, PresentVideo);
 }

@@ -11,11 +11,11 @@ TEST(VideoValue, EachFieldFromTheFirstSourceThatHasIt) {
     v.summary[kVideoAviMain].dwFramePeriod = 33367;
     v.summary[kVideoAviMain].dwHeight = 576;
     v.summary[kVideoMpeg].dwWidth = 720;
-    v.summary[kVideoMpeg].dwBitrateAvg = -1;
+    v.summary[kVideoMpeg].nBitrateAvg = -1;
     EXPECT_EQ(VideoValue(v, &VideoSummary::dwFramePeriod), 40000u);
     EXPECT_EQ(VideoValue(v, &VideoSummary::dwHeight), 576u);
     EXPECT_EQ(VideoValue(v, &VideoSummary::dwWidth), 720u);
-    EXPECT_EQ(VideoValue(v, &VideoSummary::dwBitrateAvg), -1);
+    EXPECT_EQ(VideoValue(v, &VideoSummary::nBitrateAvg), -1);
     EXPECT_EQ(VideoValue(v, &VideoSummary::dwDarX), 0u);
 }
 
@@ -69,7 +69,7 @@ MediaStream FramedStream(int frames, uint32_t frameBytes, int periodUs) {
     AudioSummary& mp3 = s.Audio[kAudioMp3];
     mp3.nSourceKind = kAudioMp3;
     mp3.nGoodSamples = frames;
-    mp3.dwFramePeriod = periodUs;
+    mp3.nFramePeriod = periodUs;
     for (int k = 0; k <= frames; ++k) mp3.SetFrameBound(static_cast<size_t>(k), static_cast<uint32_t>(k) * frameBytes);
     return s;
 }

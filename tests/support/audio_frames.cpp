@@ -53,8 +53,8 @@ bool IsZeroRecord(const AudioSummary& r) {
         if (b != 0) return false;
     return r.nSourceKind == 0 && r.wFormatTag == 0 && r.Channels == 0 && r.BITRATE_TYPE == 0 && r.MP3_VER == 0 &&
            r.MP3_LAYER == 0 && r.Profile.empty() && r.MPEG_STEREO_TYPE.empty() && r.Usage.empty() &&
-           r.nGoodSamples == 0 && r.nBadSamples == 0 && r.dwFramePeriod == 0 && r.dwFrameCount == 0 &&
-           r.nBitrate1 == 0 && r.nBitrate2 == 0 && r.nSampleFreq == 0 && r.nInterleaveSplit == 0 && r.bAdif == 0;
+           r.nGoodSamples == 0 && r.nBadSamples == 0 && r.nFramePeriod == 0 && r.nFrameCount == 0 && r.nBitrate1 == 0 &&
+           r.nBitrate2 == 0 && r.nSampleFreq == 0 && r.nInterleaveSplit == 0 && r.bAdif == 0;
 }
 
 ByteVec Repeated(const ByteVec& frame, int count) {

@@ -4,19 +4,15 @@
 #include <climits>
 
 #include "core/byte_search.h"
+#include "parsers/container/signatures.h"
 #include "parsers/mpeg/audio_scanners.h"
 
 namespace zimra {
 namespace {
 
-constexpr int kContainerAdif = 13;     // container type of a file that starts with "ADIF"
-constexpr int kMpegSystemStream = 3;   // the scanned data is one stream of a multiplex
-constexpr int kMpegProgramStream = 4;
 constexpr size_t kAdifIdBytes = 4;
 // A frame counts only when a whole header could stand behind it.
 constexpr size_t kAdtsEndMargin = 8;
-
-constexpr int kVersionMpeg2 = 3, kVersionMpeg4 = 5;  // version name indices
 
 constexpr int kMinGoodFrames = 5;
 constexpr int kGoodRatioNum = 224, kGoodRatioDen = 256;
@@ -101,15 +97,15 @@ void ParseAdif(Bytes header, AudioSummary& record) {
     record.Channels = ProgramConfigChannels(r);
 }
 
-bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64_t fileSize) {
+AacScan ScanAac(Bytes data, AudioSummary& record, const ContainerRecord& container, int64_t fileSize) {
     record.Clear();
-    if (container.nContainerType == kContainerAdif) {
+    if (container.nContainerType == kContainerAacAdif) {
         if (data.size() < kAdifIdBytes || data[0] != 'A' || data[1] != 'D' || data[2] != 'I' || data[3] != 'F')
-            return false;
+            return {};
         ParseAdif(data.subspan(kAdifIdBytes), record);
         record.nSourceKind = kAudioAac;
         record.bAdif = 1;
-        return true;
+        return {true, std::nullopt};
     }
 
     int good = 0, bad = 0;
@@ -147,21 +143,22 @@ bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64
 
     if (good >= kMinGoodFrames && int64_t(good) * kGoodRatioDen / (int64_t(good) + bad) >= kGoodRatioNum &&
         record.nSampleFreq > 0 && total > 0) {
+        AacScan scan{true, std::nullopt};
         uint64_t rate = static_cast<uint64_t>(record.nSampleFreq);
-        record.dwFramePeriod = static_cast<int>(uint64_t(kAacSamplesPerFrame) * 1'000'000 / rate);
-        record.nBitrate1 = MulDivToInt(total, 8'000'000, uint64_t(record.dwFramePeriod) * uint64_t(good) * 1000);
+        record.nFramePeriod = static_cast<int>(uint64_t(kAacSamplesPerFrame) * 1'000'000 / rate);
+        record.nBitrate1 = MulDivToInt(total, 8'000'000, uint64_t(record.nFramePeriod) * uint64_t(good) * 1000);
         // The play time scales to the whole file only when the file is this stream.
-        if (container.nMpegType != kMpegSystemStream && container.nMpegType != kMpegProgramStream && fileSize > 0)
-            container.nEstPlayTimeMs = MulDivToInt(uint64_t(fileSize),
-                                                   uint64_t(good) * kAacSamplesPerFrame * 1000, rate * total);
+        if (container.nMpegType != kMpegSystem && container.nMpegType != kMpegProgram && fileSize > 0)
+            scan.playTimeMs =
+                MulDivToInt(uint64_t(fileSize), uint64_t(good) * kAacSamplesPerFrame * 1000, rate * total);
         record.nGoodSamples = good;
         record.nBadSamples = bad;
         record.nSourceKind = kAudioAac;
         record.bAdif = 0;
-        return true;
+        return scan;
     }
     record.Clear();
-    return false;
+    return {};
 }
 
 }  // namespace zimra

@@ -39,6 +39,30 @@ constexpr BytePattern<2> kAc3Sync{{0x0B, 0x77}, {0xFF, 0xFF}};
 constexpr int kMinGoodFrames = 5;
 constexpr int kGoodRatioNum = 224, kGoodRatioDen = 256;
 
+// The fields of a sync frame's first bytes that the scan uses.
+struct Ac3Header {
+    uint32_t syncword = 0;
+    uint8_t rateAndSize = 0;  // fscod and frmsizecod
+    uint32_t bsid = 0;
+    uint32_t bsmod = 0;
+    uint32_t acmod = 0;
+};
+
+// False when fewer than kAc3HeaderBytes bytes remain: syncword (16 bits),
+// crc1 (16), fscod and frmsizecod (8), bsid (5), bsmod (3), acmod (3).
+bool ReadAc3Header(Bytes frame, Ac3Header& h) {
+    ByteReader r(frame);
+    h.syncword = r.u16be();
+    r.skip(2);  // crc1
+    h.rateAndSize = r.u8();
+    const uint8_t idAndMode = r.u8();
+    const uint8_t coding = r.u8();
+    h.bsid = idAndMode >> 3;
+    h.bsmod = idAndMode & 7u;
+    h.acmod = coding >> 5;
+    return r.ok();
+}
+
 }  // namespace
 
 Ac3SyncFrame Ac3FrameSize(uint8_t byte4) {
@@ -62,8 +86,9 @@ bool ScanAc3(Bytes data, AudioSummary& record) {
     size_t p = 0;
     while (p + kAc3HeaderBytes <= n) {
         Ac3SyncFrame f;
-        bool header = data[p] == 0x0B && data[p + 1] == 0x77 && (data[p + 5] >> 3) <= kAc3MaxBsid;
-        if (header) f = Ac3FrameSize(data[p + 4]);
+        Ac3Header h;
+        if (ReadAc3Header(data.subspan(p), h) && h.syncword == 0x0B77 && h.bsid <= uint32_t{kAc3MaxBsid})
+            f = Ac3FrameSize(h.rateAndSize);
         if (f.nBytes == 0) {
             if (good > 0 && !searching) {
                 ++bad;
@@ -80,10 +105,9 @@ bool ScanAc3(Bytes data, AudioSummary& record) {
         // A frame right behind the previous one, or the first, describes the
         // stream; a lone header found while searching does not.
         if (good == 1 || p == lastEnd) {
-            record.Usage = kAc3ServiceNames[data[p + 5] & 7];
-            size_t acmod = data[p + 6] >> 5;
-            record.MPEG_STEREO_TYPE = kAc3ModeNames[acmod];
-            record.Channels = kAc3ModeChannels[acmod];
+            record.Usage = kAc3ServiceNames[h.bsmod];
+            record.MPEG_STEREO_TYPE = kAc3ModeNames[h.acmod];
+            record.Channels = kAc3ModeChannels[h.acmod];
             record.nBitrate1 = f.nBitrate;
             record.nSampleFreq = f.nSampleFreq;
         }
@@ -98,7 +122,7 @@ bool ScanAc3(Bytes data, AudioSummary& record) {
         record.BITRATE_TYPE = 1;
         record.nGoodSamples = good;
         record.nBadSamples = bad;
-        record.dwFramePeriod = static_cast<int>(int64_t(kAc3SamplesPerFrame) * 1'000'000 / record.nSampleFreq);
+        record.nFramePeriod = static_cast<int>(int64_t(kAc3SamplesPerFrame) * 1'000'000 / record.nSampleFreq);
         return true;
     }
     record.Clear();

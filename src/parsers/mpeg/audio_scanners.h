@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/byte_reader.h"
 #include "records/container_record.h"
@@ -19,9 +20,16 @@ bool ScanDts(Bytes data, AudioSummary& record);
 // One substream of a multiplex, whose first packet may begin inside a frame:
 // the header at the start, or else the first one the next frame confirms.
 bool ScanDtsSubstream(Bytes data, AudioSummary& record);
-// `container` gives the container type (ADIF files) and MPEG type, and takes
-// the play-time estimate of an elementary AAC file; `fileSize` is the size of
-// the data the estimate scales to.
-bool ScanAac(Bytes data, AudioSummary& record, ContainerRecord& container, int64_t fileSize);
+// What the AAC scanner gives beside its record: whether it recognised the
+// data, and the play time of an elementary AAC file (never for a stream of a
+// multiplex, nor for a file of unknown size).
+struct AacScan {
+    bool recognised = false;
+    std::optional<int> playTimeMs;
+    explicit operator bool() const { return recognised; }
+};
+// `container` gives the container type (ADIF files) and MPEG type;
+// `fileSize` is the size of the data the play time scales to.
+AacScan ScanAac(Bytes data, AudioSummary& record, const ContainerRecord& container, int64_t fileSize);
 
 }  // namespace zimra

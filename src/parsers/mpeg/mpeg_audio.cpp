@@ -3,6 +3,7 @@
 #include "parsers/mpeg/mpeg_audio.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/byte_search.h"
 #include "parsers/mpeg/audio_scanners.h"
@@ -30,9 +31,6 @@ constexpr std::array<std::array<int, 4>, 3> kSampleRates = {{
     {22050, 24000, 16000, 0},  // MPEG-2
     {11025, 12000, 8000, 0},   // MPEG-2.5
 }};
-
-constexpr int kVersionMpeg1 = 2, kVersionMpeg2 = 3, kVersionMpeg25 = 4;
-constexpr int kLayer1 = 2, kLayer2 = 3, kLayer3 = 4;
 
 // Version index by the header's two version bits (01 is reserved).
 constexpr std::array<int, 4> kVersionByCode = {kVersionMpeg25, 0, kVersionMpeg2, kVersionMpeg1};
@@ -98,6 +96,19 @@ void CopyEncoderText(Bytes data, size_t pos, char (&out)[kVbrTagSize]) {
     out[n] = '\0';
 }
 
+// The four header bytes at `pos` as one big-endian word: sync (11 bits),
+// version (2), layer (2), protection (1), bit-rate index (4), sampling index
+// (2), padding (1), private (1), mode (2), mode extension (2), copyright (1),
+// original (1), emphasis (2). Nothing when fewer than four bytes remain.
+std::optional<uint32_t> HeaderWord(Bytes data, size_t pos) {
+    ByteReader r(data);
+    r.seek(pos);
+    const uint32_t w = r.u32be();
+    return r.ok() ? std::optional<uint32_t>(w) : std::nullopt;
+}
+
+constexpr uint32_t Field(uint32_t word, unsigned shift, uint32_t mask) { return (word >> shift) & mask; }
+
 }  // namespace
 
 bool IsMpegAudioSync(Bytes data, size_t pos) {
@@ -106,27 +117,27 @@ bool IsMpegAudioSync(Bytes data, size_t pos) {
 
 MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& h) {
     h = MpegAudioHeader{};
-    if (!IsMpegAudioSync(data, pos) || data.size() - pos < kHeaderBytes) return MpegHeaderStatus::kNoSync;
-    uint8_t b1 = data[pos + 1], b2 = data[pos + 2], b3 = data[pos + 3];
+    const std::optional<uint32_t> word = IsMpegAudioSync(data, pos) ? HeaderWord(data, pos) : std::nullopt;
+    if (!word) return MpegHeaderStatus::kNoSync;
+    const uint32_t w = *word;
 
-    h.version = kVersionByCode[(b1 >> 3) & 3];
-    h.layer = kLayerByCode[(b1 >> 1) & 3];
-    h.crc = (b1 & 1) == 0;
-    int bitrateIndex = b2 >> 4;
-    int rateIndex = (b2 >> 2) & 3;
-    h.padding = (b2 >> 1) & 1;
-    h.channelMode = b3 >> 6;
-    h.modeExtension = (b3 >> 4) & 3;
-    h.copyright = (b3 & 8) != 0;
-    h.original = (b3 & 4) != 0;
-    h.emphasis = b3 & 3;
+    h.version = kVersionByCode[Field(w, 19, 3)];
+    h.layer = kLayerByCode[Field(w, 17, 3)];
+    h.crc = Field(w, 16, 1) == 0;
+    const size_t bitrateIndex = Field(w, 12, 15);
+    const size_t rateIndex = Field(w, 10, 3);
+    h.padding = static_cast<int>(Field(w, 9, 1));
+    h.channelMode = static_cast<int>(Field(w, 6, 3));
+    h.modeExtension = static_cast<int>(Field(w, 4, 3));
+    h.copyright = Field(w, 3, 1) != 0;
+    h.original = Field(w, 2, 1) != 0;
+    h.emphasis = static_cast<int>(Field(w, 0, 3));
     if (h.version == 0 || h.layer == 0) return MpegHeaderStatus::kBad;
 
     bool mpeg1 = h.version == kVersionMpeg1;
     size_t layerRow = h.layer == kLayer1 ? 0 : h.layer == kLayer2 ? 1 : 2;
-    h.bitrateKbps = mpeg1 ? kMpeg1Bitrates[layerRow][static_cast<size_t>(bitrateIndex)]
-                          : kLsfBitrates[layerRow == 0 ? 0 : 1][static_cast<size_t>(bitrateIndex)];
-    h.sampleRate = kSampleRates[static_cast<size_t>(h.version - kVersionMpeg1)][static_cast<size_t>(rateIndex)];
+    h.bitrateKbps = mpeg1 ? kMpeg1Bitrates[layerRow][bitrateIndex] : kLsfBitrates[layerRow == 0 ? 0 : 1][bitrateIndex];
+    h.sampleRate = kSampleRates[static_cast<size_t>(h.version - kVersionMpeg1)][rateIndex];
     if (h.bitrateKbps <= 0 || h.sampleRate <= 0) return MpegHeaderStatus::kBad;
 
     // Frame length in bytes (ISO/IEC 11172-3 2.4.3.1): Layer I counts 4-byte
@@ -147,13 +158,13 @@ MpegHeaderStatus DecodeMpegAudioHeader(Bytes data, size_t pos, MpegAudioHeader& 
 }
 
 bool HasReservedMpegAudioCodes(Bytes data, size_t pos) {
-    if (!IsMpegAudioSync(data, pos) || data.size() - pos < kHeaderBytes) return false;
-    const uint8_t b1 = data[pos + 1], b2 = data[pos + 2];
-    const int bitrateIndex = b2 >> 4;
+    const std::optional<uint32_t> word = IsMpegAudioSync(data, pos) ? HeaderWord(data, pos) : std::nullopt;
+    if (!word) return false;
+    const uint32_t bitrate = Field(*word, 12, 15);
     // Version 01, layer 00, the free format and bit-rate index 15, sampling
     // index 3: the codes the tables hold no value for.
-    return ((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
-           ((b2 >> 2) & 3) == 3;
+    return Field(*word, 19, 3) == 1 || Field(*word, 17, 3) == 0 || bitrate == 0 || bitrate == 15 ||
+           Field(*word, 10, 3) == 3;
 }
 
 VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h) {
@@ -287,7 +298,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
         // An Info header is the same header written into a constant-rate stream.
         tagged = vbr.kind == VbrHeaderKind::kXing || vbr.kind == VbrHeaderKind::kVbri;
         std::memcpy(record.szVbrTag, vbr.encoder, kVbrTagSize);
-        record.dwFrameCount = static_cast<int>(vbr.frames > INT32_MAX ? 0 : vbr.frames);
+        record.nFrameCount = static_cast<int>(vbr.frames > INT32_MAX ? 0 : vbr.frames);
     }
 
     if (tagged) record.BITRATE_TYPE = 2;
@@ -295,7 +306,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     else record.BITRATE_TYPE = changes > 0 ? 2 : 1;
     // The frame period of the locked stream, not of a stray header met later.
     if (record.nSampleFreq > 0)
-        record.dwFramePeriod = static_cast<int>(int64_t(lockedSamples) * 1'000'000 / record.nSampleFreq);
+        record.nFramePeriod = static_cast<int>(int64_t(lockedSamples) * 1'000'000 / record.nSampleFreq);
     // One frame's rate is not a variable stream's rate: its mean is, as the
     // encoder's header counts the stream (frames and bytes), or else as the
     // counted frames give it.

@@ -385,7 +385,9 @@ void MpegDemux::TestStreamAudio(MediaStream& stream) {
     bool recognised = ScanMpegAudio(d, stream.Audio[kAudioMp3]);
     recognised |= ScanAc3(d, stream.Audio[kAudioAc3]);
     recognised |= ScanDtsSubstream(d, stream.Audio[kAudioDts]);
-    recognised |= ScanAac(d, stream.Audio[kAudioAac], c_, DataSize());
+    const AacScan aac = ScanAac(d, stream.Audio[kAudioAac], c_, DataSize());
+    if (aac.playTimeMs) c_.nEstPlayTimeMs = *aac.playTimeMs;
+    recognised |= aac.recognised;
     if ((recognised || IsLpcmSubstream(stream.nSubstreamId)) && !IsAudioStreamId(stream.nStreamId)) {
         c_.nAudioCount++;
         if (c_.nOtherCount > 0) c_.nOtherCount--;
@@ -400,7 +402,8 @@ void MpegDemux::ScanElementaryAudio() {
     (void)ScanMpegAudio(head, s->Audio[kAudioMp3]);
     (void)ScanAc3(head, s->Audio[kAudioAc3]);
     (void)ScanDts(head, s->Audio[kAudioDts]);
-    (void)ScanAac(head, s->Audio[kAudioAac], c_, DataSize());
+    const AacScan aac = ScanAac(head, s->Audio[kAudioAac], c_, DataSize());
+    if (aac.playTimeMs) c_.nEstPlayTimeMs = *aac.playTimeMs;
     int kind = PrimaryAudioKind(*s);
     if (kind == 0) {
         state_.streams.Release(s);

@@ -16,14 +16,6 @@ namespace zimra {
 
 class CMediaFileReader;
 
-// Names of the kinds of MPEG stream, by the container's nMpegType.
-inline constexpr std::array<std::string_view, 6> kMpegTypeNames = {
-    "None", "MPEG Elementary Video", "MPEG Elementary Audio", "MPEG-1 System Stream",
-    "MPEG-2 Program Stream", "MPEG-2 Transport Stream"};
-enum MpegType : int {
-    kMpegNone = 0, kMpegElementaryVideo = 1, kMpegElementaryAudio = 2, kMpegSystem = 3, kMpegProgram = 4,
-};
-
 // Analyses the reader's first buffer (and the end of a large file): fills the
 // stream slots, the video stream and the container record.
 void AnalyseMpeg(CMediaFileReader& reader, MediaRecords& state);

@@ -10,19 +10,23 @@ constexpr size_t kTimestampBytes = 5;
 constexpr size_t kEscrBytes = 6;
 constexpr size_t kEsRateBytes = 3;
 
-bool Bit(uint8_t b, int n) { return (b >> n) & 1; }
+// A 33-bit PTS or DTS in its five bytes, behind the field's four prefix bits:
+// its value, and whether its three marker bits are set.
+struct Timestamp {
+    int64_t value = 0;
+    bool markers = false;
+};
 
-// A 33-bit PTS or DTS in its five bytes: three marker bits, each bit 0.
-bool TimestampMarkersSet(Bytes t) { return Bit(t[0], 0) && Bit(t[2], 0) && Bit(t[4], 0); }
-
-// The 33-bit value of a PTS or DTS field; -1 when its bytes are not all in
-// the data or a marker bit is clear.
-int64_t TimestampValue(Bytes at, size_t offset) {
-    if (offset > at.size() || at.size() - offset < kTimestampBytes) return -1;
-    Bytes t = at.subspan(offset, kTimestampBytes);
-    if (!TimestampMarkersSet(t)) return -1;
-    return int64_t{(t[0] >> 1) & 7} << 30 | int64_t{t[1]} << 22 | int64_t{t[2] >> 1} << 15 | int64_t{t[3]} << 7 |
-           int64_t{t[4] >> 1};
+Timestamp ReadTimestamp(Bytes field) {
+    BitReader r(field);
+    r.skipBits(4);
+    int64_t value = int64_t{r.bits(3)} << 30;
+    const bool m1 = r.flag();
+    value |= int64_t{r.bits(15)} << 15;
+    const bool m2 = r.flag();
+    value |= r.bits(15);
+    const bool m3 = r.flag();
+    return {value, r.ok() && m1 && m2 && m3};
 }
 
 bool EscrMarkersSet(Bytes e) {
@@ -41,68 +45,81 @@ bool EscrMarkersSet(Bytes e) {
 // The optional fields of an MPEG-2 style header, which lie between byte 9
 // and the end of the header data (`header`).
 bool OptionalFieldsValid(Bytes header, uint8_t flags) {
-    size_t q = 0;
-    auto take = [&](size_t n, Bytes& out) {
-        if (n > header.size() - q) return false;
-        out = header.subspan(q, n);
-        q += n;
-        return true;
-    };
-    Bytes f;
+    ByteReader r(header);
+    bool valid = true;
     switch (flags >> 6) {  // PTS_DTS_flags
     case 1: return false;  // forbidden
-    case 2:
-        if (!take(kTimestampBytes, f) || !TimestampMarkersSet(f)) return false;
-        break;
+    case 2: valid = ReadTimestamp(r.bytes(kTimestampBytes)).markers; break;
     case 3:
-        if (!take(kTimestampBytes, f) || !TimestampMarkersSet(f)) return false;
-        if (!take(kTimestampBytes, f) || !TimestampMarkersSet(f)) return false;
+        valid = ReadTimestamp(r.bytes(kTimestampBytes)).markers;
+        valid = ReadTimestamp(r.bytes(kTimestampBytes)).markers && valid;
         break;
     default: break;
     }
-    if (flags & 0x20) {  // ESCR
-        if (!take(kEscrBytes, f) || !EscrMarkersSet(f)) return false;
-    }
+    if (flags & 0x20) valid = EscrMarkersSet(r.bytes(kEscrBytes)) && valid;
     if (flags & 0x10) {  // ES rate: marker, 22 bits, marker
-        if (!take(kEsRateBytes, f) || !Bit(f[0], 7) || !Bit(f[2], 0)) return false;
+        BitReader rate(r.bytes(kEsRateBytes));
+        const bool first = rate.flag();
+        rate.skipBits(22);
+        valid = rate.ok() && first && rate.flag() && valid;
     }
-    if (flags & 0x08) {  // DSM trick mode
-        if (!take(1, f)) return false;
+    if (flags & 0x08) r.skip(1);  // DSM trick mode
+    if (flags & 0x04) {           // additional copy info: marker, 7 bits
+        valid = (r.u8() & 0x80) != 0 && valid;
     }
-    if (flags & 0x04) {  // additional copy info: marker, 7 bits
-        if (!take(1, f) || !Bit(f[0], 7)) return false;
-    }
-    return true;
+    return r.ok() && valid;
 }
 
 }  // namespace
 
 HeaderFit ParsePackHeader(Bytes at, PackHeader& pack) {
     pack = PackHeader{};
-    if (at.size() < 5) return HeaderFit::Short;
-    const uint8_t b4 = at[4];
-    if ((b4 & 0xF0) == 0x20) {
-        if (at.size() < kMpeg1PackBytes) return HeaderFit::Short;
-        if (!Bit(b4, 0) || !Bit(at[6], 0) || !Bit(at[8], 0) || !Bit(at[11], 0) || !Bit(at[9], 7))
-            return HeaderFit::Bad;
+    BitReader r(at);
+    r.skipBits(32);  // the start code
+    const uint32_t prefix = r.peekBits(4);
+    if (!r.ok() || r.bitsLeft() == 0) return HeaderFit::Short;
+    if (prefix == 0x2) {
+        r.skipBits(4);
+        int64_t scr = int64_t{r.bits(3)} << 30;
+        const bool m1 = r.flag();
+        scr |= int64_t{r.bits(15)} << 15;
+        const bool m2 = r.flag();
+        scr |= r.bits(15);
+        const bool m3 = r.flag();
+        const bool m4 = r.flag();
+        const uint32_t muxRate = r.bits(22);
+        const bool m5 = r.flag();
+        if (!r.ok()) return HeaderFit::Short;
+        if (!(m1 && m2 && m3 && m4 && m5)) return HeaderFit::Bad;
         pack.length = kMpeg1PackBytes;
         pack.complete = true;
-        pack.scr = int64_t{(b4 >> 1) & 7} << 30 | int64_t{at[5]} << 22 | int64_t{at[6] >> 1} << 15 |
-                   int64_t{at[7]} << 7 | int64_t{at[8] >> 1};
-        pack.muxRate = uint32_t{at[9] & 0x7Fu} << 15 | uint32_t{at[10]} << 7 | uint32_t{at[11]} >> 1;
+        pack.scr = scr;
+        pack.muxRate = muxRate;
         return HeaderFit::Good;
     }
-    if ((b4 & 0xC0) == 0x40) {
-        if (at.size() < kMpeg2PackBytes) return HeaderFit::Short;
-        if (b4 == 0 || !Bit(at[6], 2) || !Bit(at[8], 2) || !Bit(at[9], 0) || (at[12] & 3) != 3)
-            return HeaderFit::Bad;
+    if ((prefix >> 2) == 0x1) {
+        // The marker bit after SCR[32..30] is not looked at: streams that
+        // clear it are still read.
+        r.skipBits(2);
+        int64_t scr = int64_t{r.bits(3)} << 30;
+        r.skipBits(1);
+        scr |= int64_t{r.bits(15)} << 15;
+        const bool m2 = r.flag();
+        scr |= r.bits(15);
+        const bool m3 = r.flag();
+        r.skipBits(9);  // SCR extension
+        const bool m4 = r.flag();
+        const uint32_t muxRate = r.bits(22);
+        const uint32_t markers = r.bits(2);
+        r.skipBits(5);  // reserved
+        const uint32_t stuffing = r.bits(3);
+        if (!r.ok()) return HeaderFit::Short;
+        if (!m2 || !m3 || !m4 || markers != 3) return HeaderFit::Bad;
         pack.mpeg2 = true;
-        pack.length = kMpeg2PackBytes + (at[13] & 7);
+        pack.length = kMpeg2PackBytes + stuffing;
         pack.complete = pack.length <= at.size();
-        pack.scr = int64_t{(b4 >> 3) & 7} << 30 | int64_t{b4 & 3} << 28 | int64_t{at[5]} << 20 |
-                   int64_t{at[6] >> 3} << 15 | int64_t{at[6] & 3} << 13 | int64_t{at[7]} << 5 |
-                   int64_t{at[8] >> 3};
-        pack.muxRate = uint32_t{at[10]} << 14 | uint32_t{at[11]} << 6 | uint32_t{at[12]} >> 2;
+        pack.scr = scr;
+        pack.muxRate = muxRate;
         return HeaderFit::Good;
     }
     return HeaderFit::Bad;
@@ -115,10 +132,21 @@ int MuxRateKbps(uint32_t muxRate) {
 
 HeaderFit ParseSystemHeader(Bytes at, SystemHeader& header) {
     header = SystemHeader{};
-    if (at.size() < kSystemHeaderBytes) return HeaderFit::Short;
-    if (!Bit(at[6], 7) || !Bit(at[8], 0) || !Bit(at[10], 5)) return HeaderFit::Bad;
-    header.fixed = Bit(at[9], 1);
-    header.length = size_t{LoadU16be(at, 4)} + kPacketHeaderBytes;
+    BitReader r(at);
+    r.skipBits(32);  // the start code
+    const uint32_t length = r.bits(16);
+    const bool m1 = r.flag();
+    r.skipBits(22);  // rate bound
+    const bool m2 = r.flag();
+    r.skipBits(6);  // audio bound
+    const bool fixed = r.flag();
+    r.skipBits(1 + 1 + 1);  // CSPS flag, audio and video locks
+    const bool m3 = r.flag();
+    r.skipBits(5);  // video bound
+    if (!r.ok()) return HeaderFit::Short;
+    if (!m1 || !m2 || !m3) return HeaderFit::Bad;
+    header.fixed = fixed;
+    header.length = size_t{length} + kPacketHeaderBytes;
     return HeaderFit::Good;
 }
 
@@ -140,64 +168,77 @@ bool PacketHasNoHeader(uint8_t streamId, bool mpeg2Multiplex) {
 
 HeaderFit LocatePayload(Bytes at, bool mpeg2Multiplex, bool verifyOptionalFields, PacketPayload& payload) {
     payload = PacketPayload{};
-    if (at.size() < kPacketHeaderBytes) return HeaderFit::Short;
-    const size_t declared = LoadU16be(at, 4);
+    ByteReader r(at);
+    r.skip(3);  // the start code prefix
+    const uint8_t streamId = r.u8();
+    const size_t declared = r.u16be();
+    if (!r.ok()) return HeaderFit::Short;
     const size_t packetEnd = declared + kPacketHeaderBytes;
     payload.packetLength = packetEnd;
-    if (PacketHasNoHeader(at[3], mpeg2Multiplex)) {
+    if (PacketHasNoHeader(streamId, mpeg2Multiplex)) {
         payload.offset = kPacketHeaderBytes;
         payload.length = declared;
         payload.mpeg2 = mpeg2Multiplex;
         return HeaderFit::Good;
     }
 
-    size_t i = kPacketHeaderBytes;
     bool mpeg1Fields = false;  // stuffing or an STD buffer field was seen
     const size_t stuffingEnd = std::min(kMaxStuffingScan, packetEnd);
-    while (i < stuffingEnd && i < at.size() && at[i] == 0xFF) {
-        ++i;
+    while (r.pos() < stuffingEnd && r.peek() == 0xFF) {
+        r.skip(1);
         mpeg1Fields = true;
     }
-    if (i >= at.size()) return HeaderFit::Short;
-    if (i >= packetEnd) return HeaderFit::Bad;
-    if ((at[i] & 0xC0) == 0x40) {  // STD_buffer_scale and size
-        i += 2;
+    if (r.atEnd()) return HeaderFit::Short;
+    if (r.pos() >= packetEnd) return HeaderFit::Bad;
+    if ((r.peek() & 0xC0) == 0x40) {  // STD_buffer_scale and size
+        r.skip(2);
         mpeg1Fields = true;
-        if (i >= at.size()) return HeaderFit::Short;
-        if (i >= packetEnd) return HeaderFit::Bad;
+        if (!r.ok() || r.atEnd()) return HeaderFit::Short;
+        if (r.pos() >= packetEnd) return HeaderFit::Bad;
     }
 
-    if ((at[i] & 0xC0) == 0x80) {
+    if ((r.peek() & 0xC0) == 0x80) {
         if (mpeg1Fields) return HeaderFit::Bad;
-        if (at.size() < kMpeg2PesHeaderBytes) return HeaderFit::Short;
-        const size_t headerData = at[8];
+        r.skip(1);
+        const uint8_t flags = r.u8();
+        const size_t headerData = r.u8();
+        if (!r.ok()) return HeaderFit::Short;
         payload.mpeg2 = true;
         payload.offset = kMpeg2PesHeaderBytes + headerData;
         payload.length = declared >= headerData + 3 ? declared - headerData - 3 : 0;
-        if ((at[7] >> 6) >= 2 && headerData >= kTimestampBytes) payload.pts = TimestampValue(at, kMpeg2PesHeaderBytes);
+        if ((flags >> 6) >= 2 && headerData >= kTimestampBytes) {
+            // The PTS counts when its bytes are in the data, even where the
+            // rest of the header data is not.
+            ByteReader ahead = r;
+            const Timestamp pts = ReadTimestamp(ahead.bytes(kTimestampBytes));
+            if (pts.markers) payload.pts = pts.value;
+        }
+        const Bytes fields = r.bytes(headerData);
         if (verifyOptionalFields) {
-            if (at.size() < payload.offset) return HeaderFit::Short;
-            if (!OptionalFieldsValid(at.subspan(kMpeg2PesHeaderBytes, headerData), at[7])) return HeaderFit::Bad;
+            if (!r.ok()) return HeaderFit::Short;
+            if (!OptionalFieldsValid(fields, flags)) return HeaderFit::Bad;
         }
         return HeaderFit::Good;
     }
 
-    const uint8_t f = at[i++];
+    const uint8_t f = r.peek();
     if ((f & 0xC0) != 0 || (f & 0x30) == 0x10 || !(f & 1)) return HeaderFit::Bad;
-    if (f & 0x20) {  // PTS: four more bytes, markers in the second and fourth
-        if (at.size() < i + 4) return HeaderFit::Short;
-        if (!Bit(at[i + 1], 0) || !Bit(at[i + 3], 0)) return HeaderFit::Bad;
-        payload.pts = TimestampValue(at, i - 1);
-        i += 4;
+    if (f & 0x20) {  // PTS: the flags byte and four more, markers in the second and fourth
+        const Timestamp pts = ReadTimestamp(r.bytes(kTimestampBytes));
+        if (!r.ok()) return HeaderFit::Short;
+        if (!pts.markers) return HeaderFit::Bad;
+        payload.pts = pts.value;
+    } else {
+        r.skip(1);
     }
     if (f & 0x10) {  // DTS: five bytes with three markers
-        if (at.size() < i + kTimestampBytes) return HeaderFit::Short;
-        if (!TimestampMarkersSet(at.subspan(i, kTimestampBytes))) return HeaderFit::Bad;
-        i += kTimestampBytes;
+        const Timestamp dts = ReadTimestamp(r.bytes(kTimestampBytes));
+        if (!r.ok()) return HeaderFit::Short;
+        if (!dts.markers) return HeaderFit::Bad;
     }
-    if (i > packetEnd) return HeaderFit::Bad;
-    payload.offset = i;
-    payload.length = packetEnd - i;
+    if (r.pos() > packetEnd) return HeaderFit::Bad;
+    payload.offset = r.pos();
+    payload.length = packetEnd - r.pos();
     return HeaderFit::Good;
 }
 

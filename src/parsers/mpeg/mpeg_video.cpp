@@ -15,35 +15,48 @@ namespace {
 
 constexpr VideoHeaderResult Truncated(size_t available) { return {available, 0, true}; }
 
-// Length of the sequence header at `at` with its quantiser matrices; 0 when
-// the bytes that decide it are not all in the data.
-size_t SequenceHeaderLength(Bytes at) {
-    if (at.size() < kSequenceHeaderBytes) return 0;
-    size_t len = kSequenceHeaderBytes;
-    bool nonIntra = false;
-    if (at[11] & 0x02) {  // load_intra_quantiser_matrix
-        len += kQuantMatrixBytes;
-        if (at.size() < len) return 0;
-        nonIntra = at[len - 1] & 0x01;
-    } else {
-        nonIntra = at[11] & 0x01;
+// The fields of a sequence header, and its length with its quantiser
+// matrices (0 when the bytes that decide the length are not all in the data).
+struct SequenceFields {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t aspect = 0;
+    uint32_t rateCode = 0;
+    uint32_t bitRate = 0;  // 400 b/s units
+    bool marker = false;
+    size_t length = 0;
+};
+
+SequenceFields ReadSequenceHeader(Bytes at) {
+    SequenceFields h;
+    BitReader r(at);
+    r.skipBits(32);  // the start code
+    h.width = r.bits(12);
+    h.height = r.bits(12);
+    h.aspect = r.bits(4);
+    h.rateCode = r.bits(4);
+    h.bitRate = r.bits(18);
+    h.marker = r.flag();
+    r.skipBits(10 + 1);  // vbv_buffer_size, constrained_parameters_flag
+    size_t length = kSequenceHeaderBytes;
+    if (r.flag()) {  // load_intra_quantiser_matrix
+        r.skipBits(kQuantMatrixBytes * 8);
+        length += kQuantMatrixBytes;
     }
-    if (nonIntra) len += kQuantMatrixBytes;
-    return len;
+    if (r.flag()) length += kQuantMatrixBytes;  // load_non_intra_quantiser_matrix
+    if (r.ok()) h.length = length;
+    return h;
 }
 
-void StoreSequence(Bytes at, bool mpeg2, VideoSummary& s) {
-    int aspect = at[7] >> 4;
-    int rateCode = at[7] & 0x0F;
+void StoreSequence(const SequenceFields& h, bool mpeg2, VideoSummary& s) {
     s.dwSarX = s.dwSarY = s.dwDarX = s.dwDarY = 0;
-    s.dwWidth = uint32_t{at[4]} << 4 | at[5] >> 4;
-    s.dwHeight = uint32_t{at[5] & 0x0Fu} << 8 | at[6];
-    s.dwFramePeriod = kFramePeriodUs[static_cast<size_t>(rateCode)];
-    uint32_t v = uint32_t{at[8]} << 10 | uint32_t{at[9]} << 2 | at[10] >> 6;
-    s.dwBitrateAvg = v >= kVariableBitrateValue ? -1 : static_cast<int32_t>((v * 4 + 5) / 10);
+    s.dwWidth = h.width;
+    s.dwHeight = h.height;
+    s.dwFramePeriod = kFramePeriodUs[h.rateCode];
+    s.nBitrateAvg = h.bitRate >= kVariableBitrateValue ? -1 : static_cast<int32_t>((h.bitRate * 4 + 5) / 10);
     if (mpeg2) {
-        s.nMpegVer = 3;
-        switch (aspect) {
+        s.nMpegVer = kVersionMpeg2;
+        switch (h.aspect) {
         case 1: s.dwSarX = 1; s.dwSarY = 1; break;
         case 2: s.dwDarX = 4; s.dwDarY = 3; break;
         case 3: s.dwDarX = 16; s.dwDarY = 9; break;
@@ -51,30 +64,39 @@ void StoreSequence(Bytes at, bool mpeg2, VideoSummary& s) {
         default: break;
         }
     } else {
-        s.nMpegVer = 2;
+        s.nMpegVer = kVersionMpeg1;
         s.dwSarX = 10'000;
-        s.dwSarY = kPelAspect[static_cast<size_t>(aspect)];
+        s.dwSarY = kPelAspect[h.aspect];
     }
 }
 
+// The extension id behind the extension start code at `pos`; -1 outside the data.
+int ExtensionId(Bytes data, size_t pos) {
+    ByteReader r(data);
+    r.seek(pos);
+    r.skip(kStartCodeBytes);
+    const uint8_t b = r.u8();
+    return r.ok() ? b >> 4 : -1;
+}
+
 VideoHeaderResult ParseSequenceHeader(Bytes at, VideoHeaderContext& ctx) {
-    size_t len = SequenceHeaderLength(at);
+    const SequenceFields h = ReadSequenceHeader(at);
+    const size_t len = h.length;
     if (len == 0 || at.size() < len) return Truncated(at.size());
-    int aspect = at[7] >> 4;
-    int rateCode = at[7] & 0x0F;
-    bool ok = aspect != 0 && rateCode != 0 && (at[10] & 0x20) != 0;
+    bool ok = h.aspect != 0 && h.rateCode != 0 && h.marker;
     if (!ok) return {len, -1, false};
 
     // An MPEG-2 sequence header is followed at once by its sequence extension.
     if (at.size() < len + kStartCodeBytes) return Truncated(at.size());
     bool mpeg2 = false;
     if (StartCodeAt(at, len) == kExtensionStartCode) {
-        if (at.size() <= len + kStartCodeBytes) return Truncated(at.size());
-        if (at[len + 4] >> 4 != kSequenceExtensionId) return {len, -1, false};
+        const int id = ExtensionId(at, len);
+        if (id < 0) return Truncated(at.size());
+        if (id != kSequenceExtensionId) return {len, -1, false};
         if (at.size() < len + kSequenceExtensionBytes) return Truncated(at.size());
         mpeg2 = true;
     }
-    if (ctx.summary.dwFramePeriod == 0) StoreSequence(at, mpeg2, ctx.summary);
+    if (ctx.summary.dwFramePeriod == 0) StoreSequence(h, mpeg2, ctx.summary);
     return {len + (mpeg2 ? kSequenceExtensionBytes : 0), 1, false};
 }
 
@@ -103,10 +125,6 @@ bool IsCode(Bytes data, size_t pos, uint8_t code) {
     return c && *c == code;
 }
 
-int ExtensionId(Bytes data, size_t pos) {
-    return pos + kStartCodeBytes < data.size() ? data[pos + kStartCodeBytes] >> 4 : -1;
-}
-
 size_t SkipExtensionsAndUserData(StartCodeIndex& codes, size_t pos) {
     const Bytes data = codes.data();
     while (IsCode(data, pos, kExtensionStartCode) || IsCode(data, pos, kUserDataStartCode))
@@ -125,11 +143,15 @@ size_t WalkPictureGroup(StartCodeIndex& codes, size_t pos, bool progressive, Pic
     pos = NextStartCode(codes, pos);
     if (IsCode(data, pos, kExtensionStartCode)) {
         if (ExtensionId(data, pos) == kPictureCodingExtensionId) {
-            if (data.size() - pos < kPictureCodingExtensionBytes) return kNoStartCode;
-            int structure = data[pos + 6] & 0x03;
-            bool topFirst = data[pos + 7] & 0x80;
-            bool repeatFirst = data[pos + 7] & 0x02;
-            bool composite = data[pos + 8] & 0x40;
+            BitReader r(ByteReader(data.subspan(pos)).bytes(kPictureCodingExtensionBytes));
+            r.skipBits(32 + 4 + 16 + 2);  // start code, id, f_codes, intra_dc_precision
+            const int structure = static_cast<int>(r.bits(2));
+            const bool topFirst = r.flag();
+            r.skipBits(5);  // frame_pred_frame_dct to alternate_scan
+            const bool repeatFirst = r.flag();
+            r.skipBits(1 + 1);  // chroma_420_type, progressive_frame
+            const bool composite = r.flag();
+            if (!r.ok()) return kNoStartCode;
             s.count[static_cast<size_t>(PictureKey(progressive, structure, topFirst, repeatFirst))]++;
             s.nPictures++;
             size_t len = kPictureCodingExtensionBytes + (composite ? kCompositeDisplayBytes : 0);
@@ -149,12 +171,14 @@ size_t WalkPictureGroup(StartCodeIndex& codes, size_t pos, bool progressive, Pic
 // picture groups that follow. Gives the position where the sequence ended.
 size_t WalkSequence(StartCodeIndex& codes, size_t pos, PictureStats& s) {
     const Bytes data = codes.data();
-    size_t len = SequenceHeaderLength(data.subspan(pos));
+    size_t len = ReadSequenceHeader(data.subspan(pos)).length;
     if (len == 0 || data.size() - pos < len) return kNoStartCode;
     pos = codes.Find(pos + len);
     if (!IsCode(data, pos, kExtensionStartCode) || ExtensionId(data, pos) != kSequenceExtensionId) return pos;
-    if (data.size() - pos < 6) return kNoStartCode;
-    bool progressive = data[pos + 5] & 0x08;
+    BitReader r(data.subspan(pos));
+    r.skipBits(32 + 4 + 8);  // start code, id, profile_and_level_indication
+    const bool progressive = r.flag();
+    if (!r.ok()) return kNoStartCode;
     s.bInterlacedSeq = !progressive;
     pos = NextStartCode(codes, pos);
     pos = SkipExtensionsAndUserData(codes, pos);
@@ -168,20 +192,22 @@ size_t WalkSequence(StartCodeIndex& codes, size_t pos, PictureStats& s) {
 
 // picture_coding_type of the picture header at `pos`: I, P or B.
 bool IsCodedPicture(Bytes data, size_t pos) {
-    if (data.size() - pos < kPictureHeaderBytes) return false;
-    int type = (data[pos + 5] >> 3) & 0x07;
-    return type >= 1 && type <= 3;
+    BitReader r(ByteReader(data.subspan(pos)).bytes(kPictureHeaderBytes));
+    r.skipBits(32 + 10);  // start code, temporal_reference
+    const uint32_t type = r.bits(3);
+    return r.ok() && type >= 1 && type <= 3;
 }
 
 }  // namespace
 
 GopTime GopTimeSeconds(Bytes gop) {
-    if (gop.size() < kGroupHeaderBytes) return {};
-    int hours = (gop[4] >> 2) & 0x1F;
-    int minutes = (gop[4] & 0x03) << 4 | gop[5] >> 4;
-    bool marker = gop[5] & 0x08;
-    int seconds = (gop[5] & 0x07) << 3 | gop[6] >> 5;
-    if (hours >= 24 || minutes >= 60 || !marker || seconds >= 60) return {};
+    BitReader r(ByteReader(gop).bytes(kGroupHeaderBytes));
+    r.skipBits(32 + 1);  // start code, drop_frame_flag
+    const int hours = static_cast<int>(r.bits(5));
+    const int minutes = static_cast<int>(r.bits(6));
+    const bool marker = r.flag();
+    const int seconds = static_cast<int>(r.bits(6));
+    if (!r.ok() || hours >= 24 || minutes >= 60 || !marker || seconds >= 60) return {};
     return {true, hours * 3600 + minutes * 60 + seconds};
 }
 

@@ -17,6 +17,13 @@ namespace {
 // The middle dot that begins detail lines, with its blanks.
 constexpr std::string_view kDetail = " \xC2\xB7 ";
 
+// The nearest whole number of a non-negative figure, halves up (without the
+// maths library, which the program does not otherwise load).
+int RoundedMs(double ms) {
+    const int whole = static_cast<int>(ms);
+    return ms - whole >= 0.5 ? whole + 1 : whole;
+}
+
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
     char buffer[256];
@@ -119,7 +126,7 @@ InterleaveFinding InterleaveLine(const VideoStream& video, const MediaStream& au
         // that cannot be measured in counted frames shows its status, and
         // the field still gets the figure.
         AudioSpan span = AudioSpanMs(audio, 0, ar[0].dwBytes);
-        f.preloadMs = static_cast<int>(span.ms + 0.5);
+        f.preloadMs = RoundedMs(span.ms);
         f.bPreload = true;
         preloadText = span.status != 0 ? Format("E%d/%3.0f", span.status, span.ms) : Format(", preload=%d", f.preloadMs);
     }
@@ -168,8 +175,7 @@ void CheckAviIntegrity(CMediaFileReader& reader, MediaRecords& state, Report& re
             report.AddLine(Pane::Container, "Bad chunk in frame data: Invalid length", Tone::Bad);
         }
         report.AddLine(Pane::Container, std::string(kDetail) + "Chunk: " + DisplayText(c.szStopPath));
-        report.AddLine(Pane::Container,
-                       std::string(kDetail) + Format("Offset: 0x%08" PRIx64, c.dwStopPos + 4));
+        report.AddLine(Pane::Container, std::string(kDetail) + Format("Offset: 0x%08" PRIx64, c.qwStopPos + 4));
         report.AddLine(Pane::Container, std::string(kDetail) + Format("Value:0x%08" PRIx32, c.dwStopSize));
         return;
     }
@@ -185,12 +191,12 @@ void CheckAviIntegrity(CMediaFileReader& reader, MediaRecords& state, Report& re
 
     // Where the file should end: after its RIFF parts, and at least after the
     // furthest index chunk that its OpenDML indexes name.
-    const uint64_t expected = std::max(c.dwRiffEnd, c.qwIndexEnd);
+    const uint64_t expected = std::max(c.qwRiffEnd, c.qwIndexEnd);
     if (d < expected) {
         const uint64_t missing = expected - d;
         report.fields.FormatField("CONT_BYTES_MISSING", 0, "%" PRIu64, missing);
         // Cut inside the legacy index at the end of the one RIFF part.
-        if (c.bIdx1 && !multipart && d < c.dwRiffEnd) {
+        if (c.bIdx1 && !multipart && d < c.qwRiffEnd) {
             report.AddLine(Pane::Container, "File truncated in the \"legacy index\" area.", Tone::Bad);
         } else {
             report.AddLine(Pane::Container, "File truncated.", Tone::Bad);

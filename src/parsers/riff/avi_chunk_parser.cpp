@@ -1,12 +1,11 @@
 #include "parsers/riff/avi_chunk_parser.h"
-#include "core/ascii_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
+#include "core/ascii_text.h"
 #include "core/media_file_reader.h"
-#include "parsers/riff/riff_tags.h"
 
 namespace zimra {
 
@@ -56,8 +55,7 @@ void FillWaveSummary(const WaveFormat& f, AudioSummary& a) {
 
 }  // namespace
 
-CAviChunkParser::CAviChunkParser(CMediaFileReader& reader, MediaRecords& state, Report& report)
-    : reader_(reader), state_(state), report_(report) {}
+CAviChunkParser::CAviChunkParser(CMediaFileReader& reader, MediaRecords& state) : reader_(reader), state_(state) {}
 
 Bytes CAviChunkParser::ChunkData(const RiffLeaf& leaf, size_t maxBytes) {
     uint64_t start = leaf.position + 8;
@@ -100,12 +98,12 @@ void CAviChunkParser::ParseAviChunk(const RiffLeaf& leaf) {
     } else if (MovieData(leaf)) {
         // gathered
     } else if (path.find(kInfoMark) != std::string_view::npos) {
-        AddTagLine(report_, leaf.id, ReadChunkText(reader_, leaf.position + 8, leaf.size));
+        tags_.push_back({std::string(leaf.id), ReadChunkText(reader_, leaf.position + 8, leaf.size)});
     } else if (path == kIsftPath) {
-        AddTagLine(report_, "ISFT", ReadChunkText(reader_, leaf.position + 8, leaf.size));
+        tags_.push_back({"ISFT", ReadChunkText(reader_, leaf.position + 8, leaf.size)});
     } else if (path.size() >= kJunkSuffix.size() &&
                EqualsIgnoreCase(path.substr(path.size() - kJunkSuffix.size()), kJunkSuffix)) {
-        AddJunkLines(report_, ChunkData(leaf, kJunkBytesNeeded), junkLines_);
+        CollectJunkTags(ChunkData(leaf, kJunkBytesNeeded), junkLines_, tags_);
     } else if (EqualsIgnoreCase(path, kIdx1Path)) {
         legacyIndexSeen_ = true;
     }
@@ -116,9 +114,9 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
     ContainerRecord& c = state_.container;
     int target = -1;
     if (SameFourCC(h.fccType, "vids")) {
-        state_.bLastStrhAudio = 0;
+        bLastStrhAudio_ = false;
         c.nVideoCount += 1;
-        state_.bLastStrhRecorded = 0;
+        bLastStrhRecorded_ = false;
         if (c.nVideoCount == 1) {
             VideoSummary& v = state_.video->summary[kVideoAviStream];
             std::copy(h.fccHandler.begin(), h.fccHandler.end(), v.fourCC);
@@ -127,12 +125,12 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
             v.dwRate = h.dwRate;
             v.dwScale = h.dwScale;
             v.dwRunTime = Clamp32(uint64_t{v.dwFramePeriod} * v.dwFrameCount / 1000);
-            state_.bLastStrhRecorded = 1;
+            bLastStrhRecorded_ = true;
             target = kGatherVideo;
         }
     } else if (SameFourCC(h.fccType, "auds")) {
-        state_.bLastStrhAudio = 1;
-        state_.bLastStrhRecorded = 0;
+        bLastStrhAudio_ = true;
+        bLastStrhRecorded_ = false;
         if (c.nAudioCount < kAviAudioSlots) {
             AudioSummary& a = state_.slots[static_cast<size_t>(c.nAudioCount)]->Audio[kAudioAvi];
             // A byte rate only where the stream counts samples of a fixed size:
@@ -140,23 +138,23 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
             a.nBitrate2 = h.dwScale && h.dwSampleSize
                               ? ClampInt(uint64_t{h.dwRate} * h.dwSampleSize * 8 / h.dwScale / 1000)
                               : 0;
-            a.dwFrameCount = ClampInt(h.dwLength);
+            a.nFrameCount = ClampInt(h.dwLength);
             a.nSourceKind = kAudioAvi;
             target = c.nAudioCount;
             c.nAudioCount += 1;
-            state_.bLastStrhRecorded = 1;
+            bLastStrhRecorded_ = true;
         }
     } else {
-        state_.bLastStrhAudio = 0;
-        state_.bLastStrhRecorded = 0;
+        bLastStrhAudio_ = false;
+        bLastStrhRecorded_ = false;
     }
     if (streamTargets_.size() < kMaxAviStreams) streamTargets_.push_back(target);
 }
 
 void CAviChunkParser::StreamFormat(const RiffLeaf& leaf) {
-    if (!state_.bLastStrhRecorded) return;
+    if (!bLastStrhRecorded_) return;
     Bytes d = ChunkData(leaf, kStreamFormatBytes);
-    if (state_.bLastStrhAudio) {
+    if (bLastStrhAudio_) {
         int slot = state_.container.nAudioCount - 1;
         if (slot < 0 || slot >= kAviAudioSlots) return;
         FillWaveSummary(ParseWaveFormat(d), state_.slots[static_cast<size_t>(slot)]->Audio[kAudioAvi]);
@@ -220,7 +218,7 @@ bool CAviChunkParser::MovieData(const RiffLeaf& leaf) {
 
     std::string_view id = path.substr(path.size() - 4);
     if (!IsDigit(id[0]) || !IsDigit(id[1])) return false;
-    const size_t number = static_cast<size_t>((id[0] - '0') * 10 + (id[1] - '0'));
+    const size_t number = static_cast<size_t>(id[0] - '0') * 10 + static_cast<size_t>(id[1] - '0');
     std::string_view kind = id.substr(2);
     const bool videoChunk = kind == "dc" || kind == "db";
     const bool audioChunk = kind == "wb";

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/media_records.h"
-#include "core/report.h"
 #include "parsers/riff/avi_headers.h"
+#include "parsers/riff/riff_tags.h"
 #include "parsers/riff/riff_walker.h"
+#include "records/media_records.h"
 
 namespace zimra {
 
@@ -25,8 +25,8 @@ inline constexpr size_t kMaxAviStreams = 100;
 
 class CAviChunkParser : public RiffLeafVisitor {
 public:
-    // The walk fills the analysis state; slots 0 to 3 must hold streams.
-    CAviChunkParser(CMediaFileReader& reader, MediaRecords& state, Report& report);
+    // The walk fills the records; slots 0 to 3 must hold streams.
+    CAviChunkParser(CMediaFileReader& reader, MediaRecords& state);
 
     void OnLeaf(const RiffLeaf& leaf) override { ParseAviChunk(leaf); }
     // Decides by the leaf's path what the chunk is and takes what it holds.
@@ -38,6 +38,8 @@ public:
     int FirstDataStream() const { return firstDataStream_; }
     int LastDataStream() const { return lastDataStream_; }
     int JunkLines() const { return junkLines_; }
+    // The tag chunks' texts and the texts found in JUNK chunks, in file order.
+    const std::vector<RiffTag>& Tags() const { return tags_; }
 
     // The end of the furthest standard index chunk that the super indexes
     // name, when the one of them that lies within the data really is an index
@@ -58,8 +60,11 @@ private:
 
     CMediaFileReader& reader_;
     MediaRecords& state_;
-    Report& report_;
 
+    // What the latest stream header was: an audio stream, and one recorded
+    // (so that its format chunk fills the same summary).
+    bool bLastStrhAudio_ = false;
+    bool bLastStrhRecorded_ = false;
     bool movieDataSeen_ = false;
     bool legacyIndexSeen_ = false;
     int firstDataStream_ = -1;
@@ -68,6 +73,7 @@ private:
     // What each stream header in file order was gathered as (an index above, or -1).
     std::vector<int> streamTargets_;
     std::vector<SuperIndexEntry> indexEntries_;
+    std::vector<RiffTag> tags_;
     std::vector<uint8_t> chunkBytes_;  // what ChunkData gave last
 };
 

@@ -59,7 +59,7 @@ std::optional<TextRun> FindTextRun(Bytes data) {
     return std::nullopt;
 }
 
-void AddJunkLines(Report& report, Bytes data, int& junkLines) {
+void CollectJunkTags(Bytes data, int& junkLines, std::vector<RiffTag>& tags) {
     Bytes rest = data;
     for (std::optional<TextRun> run = FindTextRun(rest); run; run = FindTextRun(rest)) {
         if (junkLines >= kMaxJunkLines) {
@@ -68,9 +68,15 @@ void AddJunkLines(Report& report, Bytes data, int& junkLines) {
         }
         ++junkLines;
         Bytes text = rest.subspan(run->start, run->length);
-        AddTagLine(report, "JUNK", std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        tags.push_back({"JUNK", std::string(reinterpret_cast<const char*>(text.data()), text.size())});
         rest = rest.subspan(run->start + run->length);
     }
+}
+
+void AddJunkLines(Report& report, Bytes data, int& junkLines) {
+    std::vector<RiffTag> tags;
+    CollectJunkTags(data, junkLines, tags);
+    for (const RiffTag& tag : tags) AddTagLine(report, tag.id, tag.text);
 }
 
 }  // namespace zimra

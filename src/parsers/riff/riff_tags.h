@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "core/report.h"
@@ -47,8 +48,16 @@ struct TextRun {
 // over the text characters that follow.
 std::optional<TextRun> FindTextRun(Bytes data);
 
-// Searches one JUNK chunk's data and adds a tag line per text found, while
-// `junkLines` (the file's count of JUNK texts tried) is below the limit.
+// A tag chunk's text, or a text found in a JUNK chunk, as the file holds it.
+struct RiffTag {
+    std::string id;
+    std::string text;
+};
+
+// Searches one JUNK chunk's data and appends a "JUNK" tag per text found,
+// while `junkLines` (the file's count of JUNK texts tried) is below the limit.
+void CollectJunkTags(Bytes data, int& junkLines, std::vector<RiffTag>& tags);
+// The same, with a tag line for each text found.
 void AddJunkLines(Report& report, Bytes data, int& junkLines);
 
 }  // namespace zimra

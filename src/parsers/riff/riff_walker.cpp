@@ -156,15 +156,16 @@ int WalkRiff(CMediaFileReader& reader, MediaRecords& state, Report& report) {
     ContainerRecord& c = state.container;
     c.dwRiffSize = LoadU32le(reader.At(0, kChunkHeaderBytes, true), 4);
 
-    CAviChunkParser parser(reader, state, report);
+    CAviChunkParser parser(reader, state);
     RiffTreeResult tree = WalkRiffTree(reader, parser);
+    for (const RiffTag& tag : parser.Tags()) AddTagLine(report, tag.id, tag.text);
 
-    c.dwRiffEnd = TrailingRiffEnd(reader, c.dwRiffSize);
-    c.dwAviBytes = tree.aviBytes;
+    c.qwRiffEnd = TrailingRiffEnd(reader, c.dwRiffSize);
+    c.qwAviBytes = tree.aviBytes;
     c.bMoviData = parser.MovieDataSeen() ? 1 : 0;
     c.bIdx1 = parser.LegacyIndexSeen() ? 1 : 0;
     if (tree.result == 0) {
-        c.dwStopPos = tree.stop.position;
+        c.qwStopPos = tree.stop.position;
         c.dwStopSize = tree.stop.size;
         CopyText(c.szStopId, sizeof c.szStopId, tree.stop.id);
         CopyText(c.szStopPath, sizeof c.szStopPath, tree.stop.listPath);

@@ -20,7 +20,10 @@ constexpr std::string_view kDisabledTail = "Exporting has been set to \"Disabled
 // Format files are read in pieces of this size.
 constexpr size_t kFormatReadChunk = 4096;
 
-std::string WithDisabledTail(std::string text) { return text + std::string(kDisabledTail); }
+std::string WithDisabledTail(std::string text) {
+    text += kDisabledTail;
+    return text;
+}
 
 }  // namespace
 

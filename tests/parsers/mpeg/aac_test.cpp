@@ -26,14 +26,15 @@ TEST(ScanAac, Mpeg4LcStereo44kHz) {
     ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
     AudioSummary r;
     ContainerRecord c;
-    ASSERT_TRUE(ScanAac(View(data), r, c, 10'000'000));
+    const AacScan scan = ScanAac(View(data), r, c, 10'000'000);
+    ASSERT_TRUE(scan);
     EXPECT_EQ(r.nSourceKind, kAudioAac);
     EXPECT_EQ(r.bAdif, 0);
     EXPECT_EQ(r.Profile, "LC Profile");
     EXPECT_EQ(r.MP3_VER, 5);
     EXPECT_EQ(r.Channels, 2);
     EXPECT_EQ(r.nSampleFreq, 44100);
-    EXPECT_EQ(r.dwFramePeriod, 23219);
+    EXPECT_EQ(r.nFramePeriod, 23219);
     EXPECT_EQ(r.nGoodSamples, 20);
     EXPECT_EQ(r.nBadSamples, 0);
     EXPECT_TRUE(r.MPEG_STEREO_TYPE.empty());
@@ -41,7 +42,7 @@ TEST(ScanAac, Mpeg4LcStereo44kHz) {
     // 371-byte frames of 1024 samples: 371 * 8 * 8,000,000 / 23219 / 1000 / 8.
     EXPECT_EQ(r.nBitrate1, 127);
     // 10,000,000 bytes of such frames: 10,000,000 * 1,024,000 / (44100 * 371).
-    EXPECT_EQ(c.nEstPlayTimeMs, 625'874);
+    EXPECT_EQ(scan.playTimeMs, 625'874);
 }
 
 TEST(ScanAac, EverySamplingIndex) {
@@ -53,10 +54,10 @@ TEST(ScanAac, EverySamplingIndex) {
         ByteVec data = AdtsStream(params, 10);
         AudioSummary r;
         ContainerRecord c;
-        EXPECT_EQ(ScanAac(View(data), r, c, 0), rates[index] > 0) << index;
+        EXPECT_EQ(ScanAac(View(data), r, c, 0).recognised, rates[index] > 0) << index;
         EXPECT_EQ(r.nSampleFreq, rates[index]) << index;
         if (rates[index] > 0) {
-            EXPECT_EQ(r.dwFramePeriod, 1'024'000'000 / rates[index]) << index;
+            EXPECT_EQ(r.nFramePeriod, 1'024'000'000 / rates[index]) << index;
         }
     }
 }
@@ -144,11 +145,12 @@ TEST(ScanAac, trailing_header_with_reserved_rate_keeps_stream_rate) {
     data.resize(data.size() - 1500);
     AudioSummary r;
     ContainerRecord c;
-    ASSERT_TRUE(ScanAac(View(data), r, c, 1'000'000));
+    const AacScan scan = ScanAac(View(data), r, c, 1'000'000);
+    ASSERT_TRUE(scan);
     EXPECT_EQ(r.nSampleFreq, 44100);
     EXPECT_EQ(r.Channels, 2);
     EXPECT_EQ(r.nGoodSamples, 10);
-    EXPECT_GT(c.nEstPlayTimeMs, 0);
+    EXPECT_GT(scan.playTimeMs.value_or(0), 0);
 }
 
 TEST(ScanAac, one_damaged_frame_counts_one_loss) {
@@ -169,9 +171,10 @@ TEST(ScanAac, PlayTimeOnlyForAnElementaryFile) {
         AudioSummary r;
         ContainerRecord cont;
         cont.nMpegType = c.mpegType;
-        cont.nEstPlayTimeMs = 4321;  // a multiplex's own estimate
-        ASSERT_TRUE(ScanAac(View(data), r, cont, 10'000'000));
-        EXPECT_EQ(cont.nEstPlayTimeMs, c.estimated ? 625'874 : 4321) << c.mpegType;
+        const AacScan scan = ScanAac(View(data), r, cont, 10'000'000);
+        ASSERT_TRUE(scan);
+        // A multiplex keeps its own estimate.
+        EXPECT_EQ(scan.playTimeMs, c.estimated ? std::optional<int>(625'874) : std::nullopt) << c.mpegType;
     }
 }
 
@@ -179,8 +182,9 @@ TEST(ScanAac, HugeFileSizeDoesNotOverflow) {
     ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
     AudioSummary r;
     ContainerRecord c;
-    ASSERT_TRUE(ScanAac(View(data), r, c, INT64_MAX));
-    EXPECT_EQ(c.nEstPlayTimeMs, INT32_MAX);
+    const AacScan scan = ScanAac(View(data), r, c, INT64_MAX);
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(scan.playTimeMs, INT32_MAX);
 }
 
 // --- ADIF ----------------------------------------------------------------
@@ -199,16 +203,17 @@ TEST(ScanAac, AdifHeaders) {
         AudioSummary r;
         ContainerRecord cont;
         cont.nContainerType = kContainerAdif;
-        ASSERT_TRUE(ScanAac(View(data), r, cont, 5000));
+        const AacScan scan = ScanAac(View(data), r, cont, 5000);
+        ASSERT_TRUE(scan);
         EXPECT_EQ(r.nSourceKind, kAudioAac);
         EXPECT_EQ(r.bAdif, 1);
         EXPECT_EQ(r.nBitrate1, c.kbps);
         EXPECT_EQ(r.Profile, c.profile);
         EXPECT_EQ(r.nSampleFreq, c.rate);
         EXPECT_EQ(r.Channels, 2);  // one channel pair
-        EXPECT_EQ(r.dwFramePeriod, 0);
+        EXPECT_EQ(r.nFramePeriod, 0);
         EXPECT_EQ(r.nGoodSamples, 0);
-        EXPECT_EQ(cont.nEstPlayTimeMs, 0);
+        EXPECT_EQ(scan.playTimeMs, std::nullopt);
     }
 }
 

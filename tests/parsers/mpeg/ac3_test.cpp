@@ -55,7 +55,7 @@ TEST(ScanAc3, Dvd51Substream) {
     EXPECT_EQ(r.BITRATE_TYPE, 1);
     EXPECT_EQ(r.nBitrate1, 448);
     EXPECT_EQ(r.nSampleFreq, 48000);
-    EXPECT_EQ(r.dwFramePeriod, 32000);
+    EXPECT_EQ(r.nFramePeriod, 32000);
     EXPECT_EQ(r.nGoodSamples, 12);
     EXPECT_EQ(r.nBadSamples, 0);
     ASSERT_EQ(r.dwFrameBound.size(), 13u);
@@ -69,7 +69,7 @@ TEST(ScanAc3, At44kHzTheOddCodesAddAWord) {
     ASSERT_TRUE(ScanAc3(View(data), r));
     EXPECT_EQ(r.nSampleFreq, 44100);
     EXPECT_EQ(r.nBitrate1, 128);
-    EXPECT_EQ(r.dwFramePeriod, 34829);
+    EXPECT_EQ(r.nFramePeriod, 34829);
     EXPECT_EQ(r.FrameBound(1), 556u);
     EXPECT_EQ(r.FrameBound(2), 556u + 558);
     EXPECT_EQ(r.FrameBound(10), 5 * (556u + 558));

@@ -94,13 +94,13 @@ TEST_F(FfmpegAudio, VariableRateMp3WithId3TagAndXingHeader) {
         // The mean rate the Xing header's frame and byte counts give, as ffprobe reads them.
         EXPECT_GT(r.nBitrate1, 0);
         EXPECT_NEAR(r.nBitrate1, ProbedKbps(c.name), 1);
-        EXPECT_EQ(r.dwFramePeriod, c.samples * 1'000'000 / c.rate);
+        EXPECT_EQ(r.nFramePeriod, c.samples * 1'000'000 / c.rate);
         // The Xing header counts the frames after its own: three seconds'
         // worth, give or take the encoder's delay.
         int expected = (3 * c.rate + c.samples - 1) / c.samples;
-        EXPECT_GE(r.dwFrameCount, expected - 1);
-        EXPECT_LE(r.dwFrameCount, expected + 3);
-        EXPECT_EQ(r.nGoodSamples, r.dwFrameCount + 1);
+        EXPECT_GE(r.nFrameCount, expected - 1);
+        EXPECT_LE(r.nFrameCount, expected + 3);
+        EXPECT_EQ(r.nGoodSamples, r.nFrameCount + 1);
         EXPECT_EQ(r.nBadSamples, 0);
     }
 }
@@ -130,8 +130,8 @@ TEST_F(FfmpegAudio, ConstantRateMp3) {
         EXPECT_EQ(r.MPEG_STEREO_TYPE, c.mode);
         EXPECT_EQ(r.BITRATE_TYPE, 1);  // its Info header does not make it variable
         EXPECT_EQ(r.nBitrate1, c.kbps);
-        EXPECT_EQ(r.dwFramePeriod, c.period);
-        EXPECT_GT(r.dwFrameCount, 0);
+        EXPECT_EQ(r.nFramePeriod, c.period);
+        EXPECT_GT(r.nFrameCount, 0);
         EXPECT_EQ(r.nBadSamples, 0);
     }
 }
@@ -154,7 +154,7 @@ TEST_F(FfmpegAudio, LameEncodedMp3) {
             EXPECT_EQ(r.nBitrate1, 128);
         }
         EXPECT_EQ(std::string(r.szVbrTag).starts_with("LAME"), c.lameTag) << r.szVbrTag;
-        EXPECT_GT(r.dwFrameCount, 0);
+        EXPECT_GT(r.nFrameCount, 0);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(FfmpegAudio, Mp2) {
     EXPECT_EQ(r.Channels, 2);
     EXPECT_EQ(r.nBitrate1, 224);
     EXPECT_EQ(r.BITRATE_TYPE, 1);
-    EXPECT_EQ(r.dwFramePeriod, 24000);
+    EXPECT_EQ(r.nFramePeriod, 24000);
     EXPECT_EQ(r.nGoodSamples, 125);  // 3 s of 24 ms frames
     EXPECT_EQ(r.nBadSamples, 0);
     AudioSummary ac3;
@@ -208,7 +208,7 @@ TEST_F(FfmpegAudio, Ac3) {
         EXPECT_EQ(r.Channels, c.shown);
         EXPECT_EQ(r.Usage, "CM");
         EXPECT_EQ(r.BITRATE_TYPE, 1);
-        EXPECT_EQ(r.dwFramePeriod, c.period);
+        EXPECT_EQ(r.nFramePeriod, c.period);
         EXPECT_EQ(r.nBadSamples, 0);
         EXPECT_EQ(r.FrameBound(static_cast<size_t>(r.nGoodSamples)), file.size());
         AudioSummary mp3;
@@ -259,19 +259,20 @@ TEST_F(FfmpegAudio, AdtsAac) {
         ASSERT_FALSE(file.empty());
         AudioSummary r;
         ContainerRecord cont;
-        ASSERT_TRUE(ScanAac(View(file), r, cont, static_cast<int64_t>(file.size())));
+        const AacScan scan = ScanAac(View(file), r, cont, static_cast<int64_t>(file.size()));
+        ASSERT_TRUE(scan);
         EXPECT_EQ(r.Profile, "LC Profile");
         EXPECT_EQ(r.MP3_VER, 5);
         EXPECT_EQ(r.nSampleFreq, c.rate);
         EXPECT_EQ(r.Channels, c.channels);
-        EXPECT_EQ(r.dwFramePeriod, 1'024'000'000 / c.rate);
+        EXPECT_EQ(r.nFramePeriod, 1'024'000'000 / c.rate);
         EXPECT_EQ(r.nBadSamples, 0);
         // The encoder holds its rate on average; noise needs all of it.
         EXPECT_GE(r.nBitrate1, 150);
         EXPECT_LE(r.nBitrate1, 230);
         // Three seconds, give or take the encoder's padding frames.
-        EXPECT_GE(cont.nEstPlayTimeMs, 2900);
-        EXPECT_LE(cont.nEstPlayTimeMs, 3200);
+        EXPECT_GE(scan.playTimeMs.value_or(0), 2900);
+        EXPECT_LE(scan.playTimeMs.value_or(0), 3200);
         AudioSummary mp3;
         EXPECT_FALSE(ScanMpegAudio(View(file), mp3));
     }

@@ -36,14 +36,14 @@ const std::vector<Scanner>& Scanners() {
         {"adts", kAudioAac, false,
          [](Bytes d, AudioSummary& r) {
              ContainerRecord c;
-             bool ok = ScanAac(d, r, c, static_cast<int64_t>(d.size()));
+             bool ok = ScanAac(d, r, c, static_cast<int64_t>(d.size())).recognised;
              return ok;
          }},
         {"adif", kAudioAac, false,
          [](Bytes d, AudioSummary& r) {
              ContainerRecord c;
              c.nContainerType = kContainerAdif;
-             return ScanAac(d, r, c, static_cast<int64_t>(d.size()));
+             return ScanAac(d, r, c, static_cast<int64_t>(d.size())).recognised;
          }},
     };
     return scanners;
@@ -68,7 +68,7 @@ void ScanAll(const ByteVec& data, const std::string& what) {
         if (!s.frameScan) continue;
         ASSERT_GE(r.nGoodSamples, 5);
         ASSERT_GT(r.nSampleFreq, 0);
-        ASSERT_GT(r.dwFramePeriod, 0);
+        ASSERT_GT(r.nFramePeriod, 0);
         for (size_t k = 1; k < r.dwFrameBound.size(); ++k) ASSERT_GT(r.FrameBound(k), r.FrameBound(k - 1)) << k;
     }
 }

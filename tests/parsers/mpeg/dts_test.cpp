@@ -24,7 +24,7 @@ TEST(ScanDts, FiveChannels48kHz) {
     EXPECT_EQ(r.nBitrate1, 1536);
     // One header read: no frame counts, no frame period.
     EXPECT_EQ(r.nGoodSamples, 0);
-    EXPECT_EQ(r.dwFramePeriod, 0);
+    EXPECT_EQ(r.nFramePeriod, 0);
     EXPECT_TRUE(r.dwFrameBound.empty());
 }
 

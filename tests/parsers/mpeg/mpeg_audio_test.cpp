@@ -164,7 +164,7 @@ TEST(ScanMpegAudio, ConstantRateStreams) {
         EXPECT_EQ(r.nSampleFreq, c.rate);
         EXPECT_EQ(r.nBitrate1, c.kbps);
         EXPECT_EQ(r.BITRATE_TYPE, 1);
-        EXPECT_EQ(r.dwFramePeriod, c.period);
+        EXPECT_EQ(r.nFramePeriod, c.period);
         EXPECT_EQ(r.nGoodSamples, 20);
         EXPECT_EQ(r.nBadSamples, 0);
         EXPECT_EQ(r.szVbrTag[0], '\0');
@@ -296,7 +296,7 @@ TEST(ScanMpegAudio, stray_header_does_not_set_frame_period) {
     test::Append(data, test::MpegAudioHeaderBytes({3, 2, 11, 1}));  // Layer II, 48 kHz, at the very end
     AudioSummary r;
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
-    EXPECT_EQ(r.dwFramePeriod, 26122);
+    EXPECT_EQ(r.nFramePeriod, 26122);
 }
 
 TEST(ScanMpegAudio, RandomBytesAreNotAStream) {
@@ -365,7 +365,7 @@ TEST(ScanMpegAudio, XingAndInfoHeaders) {
         EXPECT_EQ(r.BITRATE_TYPE, c.bitrateType);
         EXPECT_EQ(r.nBitrate1, c.bitrateType == 2 ? c.kbps : test::MpegBitrateKbps(c.params));
         EXPECT_STREQ(r.szVbrTag, c.tag);
-        EXPECT_EQ(r.dwFrameCount, c.frameCount);
+        EXPECT_EQ(r.nFrameCount, c.frameCount);
         EXPECT_EQ(r.nGoodSamples, 11);  // the header's frame is a frame of the stream
     }
 }
@@ -379,7 +379,7 @@ TEST(ScanMpegAudio, VbriHeaderIsFraunhofers) {
     EXPECT_EQ(r.BITRATE_TYPE, 2);
     // 99,999 bytes in 1,234 frames of 1,152 samples at 44.1 kHz.
     EXPECT_EQ(r.nBitrate1, 25);
-    EXPECT_EQ(r.dwFrameCount, 1234);
+    EXPECT_EQ(r.nFrameCount, 1234);
 }
 
 TEST(ScanMpegAudio, EncoderHeaderOfTheFirstLockedFrame) {
@@ -393,7 +393,7 @@ TEST(ScanMpegAudio, EncoderHeaderOfTheFirstLockedFrame) {
     ASSERT_TRUE(ScanMpegAudio(View(data), r));
     EXPECT_EQ(r.BITRATE_TYPE, 2);
     EXPECT_STREQ(r.szVbrTag, "LAME3.100");
-    EXPECT_EQ(r.dwFrameCount, 77);
+    EXPECT_EQ(r.nFrameCount, 77);
 }
 
 TEST(ScanMpegAudio, XingTextOutsideItsPlaceIsIgnored) {

@@ -91,7 +91,7 @@ TEST_F(FfmpegFiles, VideoCdTargets) {
         EXPECT_EQ(v.dwWidth, c.width) << c.target;
         EXPECT_EQ(v.dwHeight, c.height) << c.target;
         EXPECT_EQ(v.dwFramePeriod, c.period) << c.target;
-        EXPECT_EQ(v.dwBitrateAvg, 1150) << c.target;
+        EXPECT_EQ(v.nBitrateAvg, 1150) << c.target;
         EXPECT_EQ(v.dwSarX, 10'000u) << c.target;
         EXPECT_EQ(v.dwMinRunTime, 2000u) << c.target;
         EXPECT_EQ(h->driver.State().video->mpeg2.bPresent, 0) << "MPEG-1 has no picture coding extensions";
@@ -135,7 +135,7 @@ TEST_F(FfmpegFiles, SuperVideoCd) {
     EXPECT_EQ(v.dwWidth, 480u);
     EXPECT_EQ(v.dwHeight, 576u);
     EXPECT_EQ(v.dwFramePeriod, 40'000u);
-    EXPECT_EQ(v.dwBitrateAvg, 2516) << "the SVCD peak rate";
+    EXPECT_EQ(v.nBitrateAvg, 2516) << "the SVCD peak rate";
     EXPECT_EQ(Container(*h).bDvdVob, 0);
     EXPECT_TRUE(h->Texts(Pane::Tags).empty()) << "the scan offset user data holds no text";
     EXPECT_GT(Container(*h).nUserDataLen, 0);
@@ -155,7 +155,7 @@ TEST_F(FfmpegFiles, DvdWithLinearPcm) {
     EXPECT_EQ(SlotAt(*h, 3)->nStreamId, 0xBF) << "the navigation packs";
     EXPECT_EQ(h->driver.State().presentedAudioCount, 1);
     EXPECT_EQ(Mpeg(*h).dwWidth, 720u);
-    EXPECT_EQ(Mpeg(*h).dwBitrateAvg, 9000);
+    EXPECT_EQ(Mpeg(*h).nBitrateAvg, 9000);
 }
 
 TEST_F(FfmpegFiles, DvdWithAc3) {
@@ -181,7 +181,7 @@ TEST_F(FfmpegFiles, ProgramStreamWithMp2) {
     auto h = Analyse(Make("mp2.mpg", Video("720x576", "25", 2) + Tone(44100, 2) +
                                          "-c:v mpeg2video -b:v 4000k -maxrate 4000k -bufsize 1835k -c:a mp2 -b:a 192k -f vob"));
     EXPECT_EQ(h->Texts(Pane::Container)[0], "MPEG-2 Program Stream << { 1 vid, 1 aud, 1 other }");
-    EXPECT_EQ(Mpeg(*h).dwBitrateAvg, 4000);
+    EXPECT_EQ(Mpeg(*h).nBitrateAvg, 4000);
     const MediaStream* audio = SlotAt(*h, 4);
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->nStreamId, 0xC0);
@@ -221,7 +221,7 @@ TEST_F(FfmpegFiles, ElementaryVideo) {
         EXPECT_EQ(v.dwFramePeriod, c.period) << c.name;
         EXPECT_EQ(v.dwDarX, c.darX) << c.name;
         EXPECT_EQ(v.dwDarY, c.darY) << c.name;
-        EXPECT_EQ(v.dwBitrateAvg, c.bitrate) << c.name;
+        EXPECT_EQ(v.nBitrateAvg, c.bitrate) << c.name;
         EXPECT_EQ(v.dwMinRunTime, 1000u) << c.name;
         const Mpeg2Flags& f = h->driver.State().video->mpeg2;
         EXPECT_EQ(f.bPresent, c.flags.bPresent) << c.name;

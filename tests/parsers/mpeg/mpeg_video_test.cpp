@@ -36,7 +36,7 @@ TEST(SequenceHeader, Mpeg1VcdSequence) {
     EXPECT_EQ(s.dwWidth, 352u);
     EXPECT_EQ(s.dwHeight, 288u);
     EXPECT_EQ(s.dwFramePeriod, 40'000u);
-    EXPECT_EQ(s.dwBitrateAvg, 1150);
+    EXPECT_EQ(s.nBitrateAvg, 1150);
     EXPECT_EQ(s.nMpegVer, 2);
     EXPECT_EQ(s.dwSarX, 10'000u);
     EXPECT_EQ(s.dwSarY, 9'157u);
@@ -90,7 +90,7 @@ TEST(SequenceHeader, BitRateValues) {
     for (const auto& c : cases) {
         SequenceSpec seq;
         seq.bitrateValue = c.value;
-        EXPECT_EQ(ParseOne(Mpeg2Sequence(seq)).summary.dwBitrateAvg, c.kbps) << c.value;
+        EXPECT_EQ(ParseOne(Mpeg2Sequence(seq)).summary.nBitrateAvg, c.kbps) << c.value;
     }
 }
 

@@ -41,7 +41,7 @@ void SetMp3Frames(MediaStream& s, int frames, uint32_t frameBytes, int periodUs)
     AudioSummary& mp3 = s.Audio[kAudioMp3];
     mp3.nSourceKind = kAudioMp3;
     mp3.nGoodSamples = frames;
-    mp3.dwFramePeriod = periodUs;
+    mp3.nFramePeriod = periodUs;
     for (int k = 0; k <= frames; ++k) mp3.SetFrameBound(static_cast<size_t>(k), static_cast<uint32_t>(k) * frameBytes);
 }
 
@@ -391,7 +391,7 @@ TEST(CheckAviIntegrity, MultipartFiles) {
     EXPECT_EQ(lines[1], "(30000 frames in first part, 60000 frames follow)");
     EXPECT_EQ(lines.back(), "File Length Correct");
     EXPECT_EQ(whole.Field("CONT_SUBTYPE"), "Multipart OpenDML AVI");
-    EXPECT_EQ(whole.container().dwRiffEnd, file.size());
+    EXPECT_EQ(whole.container().qwRiffEnd, file.size());
 
     AnalysedFile lastPart(Cut(file, file.size() - 500));
     lines = lastPart.ContainerLines();

@@ -205,7 +205,7 @@ TEST(AviGathering, InterleavedChunksMakeRunsPerStream) {
     const size_t first = FindId(file, "00dc");
     const std::vector<ChunkRun>& vr = w.video().runs.runs;
     ASSERT_EQ(vr.size(), 2u);
-    EXPECT_EQ(vr[0].dwFilePos, first + 8);
+    EXPECT_EQ(vr[0].qwFilePos, first + 8);
     EXPECT_EQ(vr[0].dwBufOffset, 0u);
     EXPECT_EQ(vr[0].dwBytes, 201u);
     EXPECT_EQ(vr[0].nChunks, 2);
@@ -217,7 +217,7 @@ TEST(AviGathering, InterleavedChunksMakeRunsPerStream) {
     EXPECT_EQ(ar[0].nChunks, 3);
     EXPECT_EQ(ar[0].dwBytes, 123u);
     EXPECT_EQ(ar[1].dwBufOffset, 123u);
-    EXPECT_EQ(ar[1].dwFilePos, FindId(file, "01wb", FindId(file, "00dc", first + 300)) + 8);
+    EXPECT_EQ(ar[1].qwFilePos, FindId(file, "01wb", FindId(file, "00dc", first + 300)) + 8);
 
     ByteVec videoData = Join({datas[0], datas[1], datas[5]});
     ByteVec audioData = Join({datas[2], datas[3], datas[4], datas[6]});
@@ -284,6 +284,15 @@ TEST(AviGathering, DataChunksGoToTheStreamTheirNumberNames) {
     }
 }
 
+TEST(AviGathering, WithoutStreamHeadersOnlyStreamsOneToThreeAreAudio) {
+    // Stream 3 is the last of the usual audio streams; stream 4 has no slot.
+    AviSpec spec;
+    spec.movi = {Movie({{3, "wb", 13}, {4, "wb", 14}})};
+    WalkedFile w(BuildAvi(spec));
+    EXPECT_EQ(w.slot(2).dwDataLen(), 13u);
+    EXPECT_EQ(w.slot(3).dwDataLen(), 0u);
+}
+
 TEST(AviGathering, RunListStopsAtItsCapacity) {
     AviSpec spec;
     spec.streams = {VideoStreamSpec(2000), PcmStreamSpec()};
@@ -324,7 +333,7 @@ TEST(WaveFile, FormatAndFirstMebibyteOfSamples) {
     ASSERT_EQ(w.slot(0).dwDataLen(), kStreamBufferSize);
     Bytes got = w.slot(0).data.view();
     EXPECT_TRUE(std::equal(got.begin(), got.end(), samples.begin()));
-    EXPECT_EQ(w.container().dwAviBytes, 12u);
+    EXPECT_EQ(w.container().qwAviBytes, 12u);
     EXPECT_EQ(w.container().nAudioCount, 0);  // the driver counts the WAVE stream
 }
 
@@ -373,6 +382,20 @@ TEST(OdmlIndex, AVerifiedSuperIndexGivesTheEndOfTheFurthestIndexChunk) {
     broken[ix] = 'q';
     broken[ix + 1] = 'q';
     EXPECT_EQ(WalkedFile(broken).container().qwIndexEnd, 0u);
+}
+
+TEST(OdmlIndex, AnIndexChunkNamedNumberFirstIsBelieved) {
+    // Some muxers name the standard index chunk "00ix" instead of "ix00".
+    AviSpec spec;
+    spec.avih.totalFrames = 1;
+    AviStreamSpec v = VideoStreamSpec(2);
+    v.indx = SuperIndex("00dc", {{0, 32, 1}, {0x123456789ull, 32, 1}});
+    spec.streams = {v};
+    spec.hdrlExtra = {List("odml", {Chunk("dmlh", LeBytes().u32(2))})};
+    spec.movi = {DataChunk(0, "dc", 10), Chunk("00ix", ByteVec(24, 0))};
+    ByteVec file = BuildAvi(spec);
+    PutU32(file, FindId(file, "indx") + 8 + 24, static_cast<uint32_t>(FindId(file, "00ix")));
+    EXPECT_EQ(WalkedFile(file).container().qwIndexEnd, 0x123456789ull + 32);
 }
 
 TEST(TagChunks, InfoIsftAndJunkBecomeTagLinesInFileOrder) {

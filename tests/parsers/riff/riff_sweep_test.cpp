@@ -77,8 +77,8 @@ TEST_P(RiffSweep, TruncatedAtEveryByte) {
 std::string HeaderFacts(const WalkedFile& w) {
     std::ostringstream o;
     const ContainerRecord& c = w.container();
-    o << "result " << w.result << ", RIFF " << c.dwRiffSize << " to " << c.dwRiffEnd << ", AVI bytes " << c.dwAviBytes
-      << ", idx1 " << c.bIdx1 << ", stop " << c.dwStopPos << " " << c.dwStopSize << " " << c.szStopId << " "
+    o << "result " << w.result << ", RIFF " << c.dwRiffSize << " to " << c.qwRiffEnd << ", AVI bytes " << c.qwAviBytes
+      << ", idx1 " << c.bIdx1 << ", stop " << c.qwStopPos << " " << c.dwStopSize << " " << c.szStopId << " "
       << c.szStopPath << ", odml " << c.dwOdmlFrames << ", segment " << c.nSegment << ", streams " << c.nVideoCount
       << " " << c.nAudioCount << ", movi " << c.nPayloadBytes << ", index end " << c.qwIndexEnd << "\n";
     for (const VideoSummary& v : w.video().summary)
@@ -87,8 +87,8 @@ std::string HeaderFacts(const WalkedFile& w) {
     for (int i = 0; i < 4; ++i)
         for (int source : {kAudioWav, kAudioAvi}) {
             const AudioSummary& a = w.slot(i).Audio[static_cast<size_t>(source)];
-            o << "audio " << i << " " << a.nSourceKind << " " << a.wFormatTag << " " << a.Channels << " " << a.nSampleFreq
-              << " " << a.nBitrate1 << " " << a.nBitrate2 << " " << a.dwFrameCount << "\n";
+            o << "audio " << i << " " << a.nSourceKind << " " << a.wFormatTag << " " << a.Channels << " "
+              << a.nSampleFreq << " " << a.nBitrate1 << " " << a.nBitrate2 << " " << a.nFrameCount << "\n";
         }
     for (const std::string& tag : w.Tags()) o << tag << "\n";
     return o.str();
@@ -188,7 +188,7 @@ TEST_P(RiffSweep, BrokenSizesEndTheWalk) {
                 PutU32(broken, h + 4, size);
                 WalkedFile w(broken, GetParam());
                 if (w.result == 0) {
-                    EXPECT_LT(w.container().dwStopPos, broken.size());
+                    EXPECT_LT(w.container().qwStopPos, broken.size());
                 }
                 if (fx.avi) {
                     AnalysedFile f(broken, GetParam());

@@ -154,7 +154,7 @@ TEST(RiffWalk, StopFieldsReachTheContainerRecord) {
     StopCase c = StopCases().front();
     WalkedFile w(c.file);
     EXPECT_EQ(w.result, 0);
-    EXPECT_EQ(w.container().dwStopPos, c.stopPosition);
+    EXPECT_EQ(w.container().qwStopPos, c.stopPosition);
     EXPECT_EQ(w.container().dwStopSize, c.stopSize);
     EXPECT_STREQ(w.container().szStopId, "strf");
     EXPECT_STREQ(w.container().szStopPath, "/RIFF:AVI /LIST:hdrl/LIST:strl");
@@ -220,7 +220,7 @@ TEST(RiffWalk, ChunkCountIsBounded) {
     WalkedFile w(file);
     EXPECT_EQ(w.result, 0);
     // The root is the first chunk visited.
-    EXPECT_EQ(w.container().dwStopPos, 12 + 8 * (kMaxChunkVisits - 1));
+    EXPECT_EQ(w.container().qwStopPos, 12 + 8 * (kMaxChunkVisits - 1));
     EXPECT_STREQ(w.container().szStopPath, "/RIFF:AVI ");
 }
 
