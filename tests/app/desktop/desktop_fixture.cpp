@@ -4,8 +4,6 @@
 #include <mutex>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 namespace zimra::test {
 
@@ -54,16 +52,3 @@ std::string CustomSample(const std::string& fileName, const std::string& ffmpegA
 
 }  // namespace zimra::test
 
-namespace zimra::test {
-
-bool WaitUntil(const std::function<bool()>& done, int boundMs) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-}  // namespace zimra::test

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "wait_until.h"
+
 #include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/main_window/report_pane.h"
@@ -39,10 +41,6 @@ std::string Sample(const std::string& fileName);
 // returned path); made once per run.
 std::string CustomSample(const std::string& fileName, const std::string& ffmpegArgs);
 
-// Runs the event loop until `done` holds or `boundMs` pass; whether it
-// holds. (Qt's QTRY macros report to Qt's own test logger, which these
-// gtest tests do not read: a failed QTRY would pass unnoticed.)
-bool WaitUntil(const std::function<bool()>& done, int boundMs);
 
 #define ZIMRA_REQUIRE(path)                                                  \
     do {                                                                     \

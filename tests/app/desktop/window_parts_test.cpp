@@ -126,12 +126,12 @@ TEST_F(DesktopTest, InventoryStateShowsAsTextOrProgress) {
     w.SetSaveOnClose(false);
     inventory.phase = InventoryService::Phase::Loading;
     inventory.count = 57;
-    QTRY_VERIFY(!w.Widgets().inventoryProgress->isHidden());
+    ZIMRA_WAIT_FOR(!w.Widgets().inventoryProgress->isHidden(), 5000);
     EXPECT_EQ(w.Widgets().inventoryProgress->value(), 57);
     EXPECT_TRUE(w.Widgets().inventoryStatus->isHidden());
     inventory.phase = InventoryService::Phase::Ready;
     inventory.count = 121;
-    QTRY_VERIFY(w.Widgets().inventoryProgress->isHidden());
+    ZIMRA_WAIT_FOR(w.Widgets().inventoryProgress->isHidden(), 5000);
     EXPECT_EQ(w.Widgets().inventoryStatus->text(), "Ready (121 codecs loaded)");
     EXPECT_GT(inventory.ticks, 0);
 

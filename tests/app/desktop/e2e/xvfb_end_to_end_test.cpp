@@ -23,6 +23,7 @@
 #include "session/app_title.h"
 #include "support/ffmpeg_samples.h"
 #include "support/temp_dir.h"
+#include "../wait_until.h"
 
 namespace zimra::test {
 namespace {
@@ -84,12 +85,12 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const std::string title = ApplicationTitle();
-    QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
+    ZIMRA_WAIT_FOR_EQ(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."}, 5000);
     EXPECT_EQ(XWindowName(w), title);
 
     PressKey(w, "plus", Qt::Key_Plus);
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": mpeg4-mp3", 10000);
-    QTRY_COMPARE(XWindowName(w), title + ": mpeg4-mp3");
+    ZIMRA_WAIT_FOR_EQ(w.windowTitle().toStdString(), title + ": mpeg4-mp3", 10000);
+    ZIMRA_WAIT_FOR_EQ(XWindowName(w), title + ": mpeg4-mp3", 5000);
     std::vector<std::string> container = Lines(w, Pane::Container);
     EXPECT_NE(std::find(container.begin(), container.end(), "AVI v1.0"), container.end());
     EXPECT_EQ(w.Widgets().nextFile->text().toStdString(), "  1/2  ");
@@ -118,7 +119,7 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
     EXPECT_FALSE(screen->isVisible());
 
     PressKey(w, "KP_Add", Qt::Key_Plus, Qt::KeypadModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": dvd", 10000);
+    ZIMRA_WAIT_FOR_EQ(w.windowTitle().toStdString(), title + ": dvd", 10000);
     container = Lines(w, Pane::Container);
     EXPECT_NE(std::find(container.begin(), container.end(), "DVD \"VOB\" format"), container.end());
     // The codec statuses are the machine's: its GStreamer plays DVDs.
@@ -128,7 +129,7 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
     EXPECT_EQ(w.Widgets().inventoryStatus->text().toStdString().rfind("Ready (", 0), 0u);
 
     PressKey(w, "ctrl+Home", Qt::Key_Home, Qt::ControlModifier);
-    QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
+    ZIMRA_WAIT_FOR_EQ(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."}, 5000);
     PressKey(w, "Escape", Qt::Key_Escape);
     QTest::qWait(100);
     EXPECT_TRUE(w.isVisible());
@@ -145,7 +146,7 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
 
     // Closing saves the placement into the settings file.
     w.close();
-    QTRY_VERIFY(!w.isVisible());
+    ZIMRA_WAIT_FOR(!w.isVisible(), 5000);
     std::ifstream reg(dir.path() / "config" / "zimra" / "registry.reg");
     std::string text((std::istreambuf_iterator<char>(reg)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"WindowPlacement\""), std::string::npos) << text;
