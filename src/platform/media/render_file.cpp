@@ -22,8 +22,11 @@ struct Plugging {
     int dropped = 0;
     // Elements in the order they were added, each with a reference.
     std::vector<GstElement*> added;
+    // The renderers made for the decoder's streams, each with a reference.
+    std::vector<GstElement*> renderers;
     ~Plugging() {
         for (GstElement* e : added) gst_object_unref(e);
+        for (GstElement* e : renderers) gst_object_unref(e);
     }
 };
 
@@ -38,18 +41,42 @@ void OnDecodedPad(GstElement*, GstPad* pad, gpointer data) {
     if (!caps) caps = gst_pad_query_caps(pad, nullptr);
     const char* name = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
                                                            : "";
-    GstElement* renderer = nullptr;
-    if (std::string_view(name) == "video/x-raw") renderer = MakeVideoRenderer(p->video);
-    else if (std::string_view(name) == "audio/x-raw") renderer = MakeAudioRenderer(p->audio);
+    const bool video = std::string_view(name) == "video/x-raw";
+    const bool audio = std::string_view(name) == "audio/x-raw";
     if (caps) gst_caps_unref(caps);
+    // The decoder exposes its streams again after each return to the ready
+    // state (a stop): they go to the renderers they had, which would
+    // otherwise wait for data for ever and hold the graph's preroll.
+    GstElement* renderer = nullptr;
+    if (video || audio) {
+        std::lock_guard lock(p->mutex);
+        for (GstElement* r : p->renderers) {
+            if (!(video ? IsVideoRenderer(r) : IsAudioRenderer(r))) continue;
+            GstPad* sink = gst_element_get_static_pad(r, "Input");
+            const bool idle = sink && !gst_pad_is_linked(sink);
+            if (sink) gst_object_unref(sink);
+            if (idle) {
+                renderer = r;
+                break;
+            }
+        }
+    }
+    const bool reused = renderer != nullptr;
+    if (!renderer && video) renderer = MakeVideoRenderer(p->video);
+    else if (!renderer && audio) renderer = MakeAudioRenderer(p->audio);
     bool linked = false;
     if (renderer) {
-        gst_bin_add(GST_BIN(p->pipeline), renderer);
+        if (!reused) {
+            gst_bin_add(GST_BIN(p->pipeline), renderer);
+            std::lock_guard lock(p->mutex);
+            p->renderers.push_back(GST_ELEMENT(gst_object_ref(renderer)));
+        }
         GstPad* sink = gst_element_get_static_pad(renderer, "Input");
         linked = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
         gst_object_unref(sink);
-        gst_element_sync_state_with_parent(renderer);
+        if (!reused) gst_element_sync_state_with_parent(renderer);
     }
+    if (reused && linked) return;
     std::lock_guard lock(p->mutex);
     if (linked) {
         ++p->rendered;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <QCoreApplication>
+
 namespace zimra::test {
 
 namespace {
@@ -49,3 +51,4 @@ std::string CustomSample(const std::string& fileName, const std::string& ffmpegA
 }
 
 }  // namespace zimra::test
+

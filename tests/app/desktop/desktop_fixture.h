@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "wait_until.h"
 
 #include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/main_window/main_window.h"
@@ -37,6 +40,7 @@ std::string Sample(const std::string& fileName);
 // A file made by an ffmpeg command line ("ffmpeg ... OUT" with OUT the
 // returned path); made once per run.
 std::string CustomSample(const std::string& fileName, const std::string& ffmpegArgs);
+
 
 #define ZIMRA_REQUIRE(path)                                                  \
     do {                                                                     \

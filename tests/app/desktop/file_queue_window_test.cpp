@@ -40,7 +40,7 @@ void Drop(CMainWindow& w, const std::vector<std::string>& paths) {
 
 // Runs the event loop until the batch has ended.
 void WaitForBatchEnd(CMainWindow& w, int timeoutMs = 60000) {
-    QTRY_COMPARE_WITH_TIMEOUT(w.Queue().Queue().nBatchMode, static_cast<int>(kBatchNone), timeoutMs);
+    ZIMRA_WAIT_FOR_EQ(w.Queue().Queue().nBatchMode, static_cast<int>(kBatchNone), timeoutMs);
 }
 
 class QueueWindowTest : public DesktopTest {
@@ -121,7 +121,7 @@ TEST_F(QueueWindowTest, ABatchGoesOnIntoTheNextLoad) {
     std::vector<std::string> files = SmallFiles(dir.path() / "many", kMaxQueuedFiles + 2);
     CMainWindow& w = Window();
     w.LoadDropped({(dir.path() / "many").string()});
-    QTRY_VERIFY_WITH_TIMEOUT(w.Queue().Queue().Count() > 0, 30000);
+    ZIMRA_WAIT_FOR(w.Queue().Queue().Count() > 0, 30000);
     // Near the end of the first load (each batch tick takes a tenth of a
     // second).
     w.Queue().Queue().nCurrent = kMaxQueuedFiles - 3;
@@ -138,7 +138,7 @@ TEST_F(QueueWindowTest, NextFileStepsIntoTheNextLoad) {
     std::vector<std::string> files = SmallFiles(dir.path() / "many", kMaxQueuedFiles + 2);
     CMainWindow& w = Window();
     w.LoadDropped({(dir.path() / "many").string()});
-    QTRY_VERIFY_WITH_TIMEOUT(w.Queue().Queue().Count() > 0, 30000);
+    ZIMRA_WAIT_FOR(w.Queue().Queue().Count() > 0, 30000);
     w.Queue().Queue().nCurrent = kMaxQueuedFiles - 2;
     w.RunCommand(kCmdNextFile);
     EXPECT_EQ(BoxText(Box::FileName).toStdString(), files[kMaxQueuedFiles - 1]);
@@ -231,7 +231,7 @@ TEST_F(QueueWindowTest, CommandLineRunExportsEveryFileAndCloses) {
     CMainWindow& w = Window();
     w.show();
     w.LoadFromCommandLine({files[0], "-x", files[1]});
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 30000);
+    ZIMRA_WAIT_FOR(!w.isVisible(), 30000);
     EXPECT_TRUE(fs::exists(dir.path() / "first.txt"));
     EXPECT_TRUE(fs::exists(dir.path() / "second.txt"));
     EXPECT_TRUE(messages.shown.empty());

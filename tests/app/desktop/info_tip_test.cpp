@@ -115,7 +115,7 @@ TEST_F(DesktopTest, TipCopiesItsTextAndPinningKeepsItOpen) {
 
     // A click in the window closes an unpinned tip...
     QTest::mouseClick(W().boxes[0], Qt::LeftButton);
-    QTRY_VERIFY(w.Tips().Tip() == nullptr);
+    ZIMRA_WAIT_FOR(w.Tips().Tip() == nullptr, 5000);
 
     // ...but not a pinned one; a click on the tip itself neither.
     QPointer<CInfoTip> pinned = w.Tips().ShowTip({"Pinned", kTipDefaultWidth, {}}, w.mapToGlobal(QPoint(20, 20)));
@@ -128,7 +128,7 @@ TEST_F(DesktopTest, TipCopiesItsTextAndPinningKeepsItOpen) {
     // Unpinned, a click on it asks to close it.
     pinned->SetPinned(false);
     QTest::mouseClick(pinned.data(), Qt::LeftButton);
-    QTRY_VERIFY(pinned.isNull());
+    ZIMRA_WAIT_FOR(pinned.isNull(), 5000);
 }
 
 TEST_F(DesktopTest, TheWindowsEndClosesItsTipPinnedOrNot) {
@@ -137,7 +137,7 @@ TEST_F(DesktopTest, TheWindowsEndClosesItsTipPinnedOrNot) {
     QPointer<CInfoTip> tip = w->Tips().ShowTip({"Pinned", kTipDefaultWidth, {}}, QPoint(10, 10));
     tip->SetPinned(true);
     w.reset();
-    QTRY_VERIFY(tip.isNull());
+    ZIMRA_WAIT_FOR(tip.isNull(), 5000);
 }
 
 TEST_F(DesktopTest, OpeningATipClosesTheOneBefore) {
@@ -146,7 +146,7 @@ TEST_F(DesktopTest, OpeningATipClosesTheOneBefore) {
     QPointer<CInfoTip> first = w.Tips().ShowTip({"first", kTipDefaultWidth, {}}, QPoint(10, 10));
     first->SetPinned(true);
     CInfoTip* second = w.Tips().ShowTip({"second", kTipDefaultWidth, {}}, QPoint(10, 10));
-    QTRY_VERIFY(first.isNull());
+    ZIMRA_WAIT_FOR(first.isNull(), 5000);
     EXPECT_EQ(w.Tips().Tip(), second);
 }
 

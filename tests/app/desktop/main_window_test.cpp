@@ -262,7 +262,7 @@ TEST_F(DesktopTest, AcceleratorsRunTheirCommands) {
     // F5: every file, stopping on a problem (there is none).
     QTest::keyClick(&w, Qt::Key_F5);
     EXPECT_EQ(w.Queue().Queue().nBatchMode, kBatchStopOnProblem);
-    QTRY_COMPARE_WITH_TIMEOUT(w.Queue().Queue().nBatchMode, static_cast<int>(kBatchNone), 20000);
+    ZIMRA_WAIT_FOR_EQ(w.Queue().Queue().nBatchMode, static_cast<int>(kBatchNone), 20000);
     EXPECT_EQ(w.Queue().Queue().nCurrent, 2);
 
     // Ctrl+F5: non-stop, from the first file again; Escape stops it and the

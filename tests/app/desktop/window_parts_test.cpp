@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/desktop/main_window/commands.h"
+#include "app/desktop/monitor/test_monitor.h"
 #include "desktop_fixture.h"
 #include "session/analysis_driver.h"
 
@@ -68,7 +69,8 @@ TEST_F(DesktopTest, TheMonitorsPlaceShowsTheContainerPaneUntilATestPlays) {
         EXPECT_NE(w.Control(id), nullptr) << id;
     EXPECT_EQ(W().monitor.seek->maximum(), kSeekRange);
     EXPECT_EQ(W().monitor.volume->maximum(), kVolumeRange);
-    W().monitorPlace->setCurrentIndex(1);
+    w.Monitor().SetMonitorMode(true, true, false);
+    EXPECT_EQ(W().monitorPlace->currentIndex(), 1);
     // A new file closes the monitor.
     w.LoadDropped({dir.Write("m.bin", "x"sv)});
     EXPECT_EQ(W().monitorPlace->currentIndex(), 0);
@@ -124,12 +126,12 @@ TEST_F(DesktopTest, InventoryStateShowsAsTextOrProgress) {
     w.SetSaveOnClose(false);
     inventory.phase = InventoryService::Phase::Loading;
     inventory.count = 57;
-    QTRY_VERIFY(!w.Widgets().inventoryProgress->isHidden());
+    ZIMRA_WAIT_FOR(!w.Widgets().inventoryProgress->isHidden(), 5000);
     EXPECT_EQ(w.Widgets().inventoryProgress->value(), 57);
     EXPECT_TRUE(w.Widgets().inventoryStatus->isHidden());
     inventory.phase = InventoryService::Phase::Ready;
     inventory.count = 121;
-    QTRY_VERIFY(w.Widgets().inventoryProgress->isHidden());
+    ZIMRA_WAIT_FOR(w.Widgets().inventoryProgress->isHidden(), 5000);
     EXPECT_EQ(w.Widgets().inventoryStatus->text(), "Ready (121 codecs loaded)");
     EXPECT_GT(inventory.ticks, 0);
 

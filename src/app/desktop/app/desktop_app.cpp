@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 
+#include "app/desktop/app/monitor_run.h"
 #include "app/desktop/app/options_dialogs.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/messages/qt_message_sink.h"
+#include "app/desktop/monitor/render_monitor_link.h"
 #include "app/desktop/services/desktop_inventory.h"
 #include "app/desktop/services/desktop_render_tests.h"
 #include "core/message_sink.h"
@@ -36,9 +40,25 @@ public:
     }
 };
 
+// A screenshot run whose render test did not play, as the console's render
+// tests end when one fails.
+constexpr int kMonitorRunFailed = 5;
+
 // The window size of a screenshot, so that pictures of different runs match.
 constexpr int kScreenshotWidth = 1180;
 constexpr int kScreenshotHeight = 780;
+
+// Seconds as "--monitor" takes them: a decimal number above 0, bounded so
+// that a run cannot be asked to last for days.
+std::optional<double> ParseSeconds(const std::string& text) {
+    if (text.empty() || text.size() > 16) return std::nullopt;
+    for (char c : text)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.')) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v > 0) || v > kMaxMonitorSeconds) return std::nullopt;
+    return v;
+}
 
 int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     // No display is needed to draw a picture.
@@ -58,7 +78,9 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     }
     Registry registry(DefaultRegistryFolder(), messages);
     DesktopInventory inventory(settings, registry, messages, codecs);
-    CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory});
+    DesktopRenderTests render(settings, *codecs, inventory);
+    CMainWindow window(settings, *codecs, messages, DesktopServices{&inventory, &render});
+    RenderMonitorLink monitorLink(render, window);
     window.SetSaveOnClose(false);
     window.resize(kScreenshotWidth, kScreenshotHeight);
     window.show();
@@ -67,11 +89,18 @@ int RunScreenshot(const DesktopOptions& options, int argc, char** argv) {
     window.LoadFromCommandLine(options.args);
     window.ShowInventoryProgress();
     QApplication::processEvents();
+    // The picture is drawn in any case: when the test did not play, the
+    // render pane says why.
+    MonitorRunResult monitor;
+    if (options.monitorSeconds > 0) {
+        monitor = PlaySystemTestInMonitor(window, options.monitorSeconds);
+        if (!monitor.played) std::cerr << "zimra: " << monitor.problem << "\n";
+    }
     if (!WriteScreenshot(window, options.screenshot)) {
         std::cerr << "zimra: cannot write " << options.screenshot << "\n";
         return 1;
     }
-    return 0;
+    return options.monitorSeconds > 0 && !monitor.played ? kMonitorRunFailed : 0;
 }
 
 }  // namespace
@@ -92,19 +121,40 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
             o.noCodecs = true;
         } else if (a.rfind("--screenshot=", 0) == 0) {
             o.screenshot = a.substr(13);
+        } else if (a == "--monitor" || a.rfind("--monitor=", 0) == 0) {
+            std::string value;
+            if (a == "--monitor") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--monitor needs the seconds of playback to show";
+                    return o;
+                }
+                value = args[++i];
+            } else {
+                value = a.substr(10);
+            }
+            std::optional<double> seconds = ParseSeconds(value);
+            if (!seconds) {
+                o.error = "--monitor needs a number of seconds above 0 and at most " +
+                          std::to_string(static_cast<int>(kMaxMonitorSeconds)) + ", not \"" + value + "\"";
+                return o;
+            }
+            o.monitorSeconds = *seconds;
         } else {
             o.args.push_back(a);
         }
     }
+    if (o.monitorSeconds > 0 && o.screenshot.empty()) o.error = "--monitor goes with --screenshot";
     return o;
 }
 
 std::string DesktopUsage() {
     return "Usage: zimra [-x] [FILE]...\n"
-           "       zimra --screenshot OUT.png [FILE]\n"
+           "       zimra --screenshot OUT.png [--monitor SECONDS] [FILE]\n"
            "Opens the media inspector's window and analyses the files named.\n"
            "  -x                  analyse every file without stopping, with export on, then close\n"
            "  --screenshot OUT    analyse FILE, draw the window into the PNG picture OUT and end\n"
+           "  --monitor SECONDS   before drawing, play FILE's system render test in the test\n"
+           "                      monitor for SECONDS seconds of playback\n"
            "  --no-codecs         codec interaction off for this run (the start after a crash)\n"
            "  --help              show this text\n";
 }
@@ -166,7 +216,11 @@ struct DesktopSession::Parts {
 DesktopSession::DesktopSession(std::vector<std::string> queueArgs)
     : parts_(std::make_unique<Parts>()), queueArgs_(std::move(queueArgs)) {}
 
-DesktopSession::~DesktopSession() = default;
+DesktopSession::~DesktopSession() {
+    // The link goes first: the window and the tests it joins go after it.
+    monitorLink_.reset();
+    window_.reset();
+}
 
 void DesktopSession::SetCodecsOff(bool off) {
     parts_->codecsOff = off;
@@ -195,6 +249,7 @@ bool DesktopSession::Start() {
     services.render = p.render.get();
     services.options = p.options.get();
     window_ = std::make_unique<CMainWindow>(p.settings, *p.codecs, p.messages, services);
+    monitorLink_ = std::make_unique<RenderMonitorLink>(*p.render, *window_);
     CMainWindow* shown = window_.get();
     p.inventory->SetWaitTick([shown] { shown->ShowInventoryProgress(); });
     p.messages.SetOwner(window_.get());

@@ -11,14 +11,19 @@ class QWidget;
 namespace zimra {
 
 class CMainWindow;
+class RenderMonitorLink;
 
 struct DesktopOptions {
     bool help = false;
     std::string screenshot;          // --screenshot OUT.png: draw the window into OUT.png and end
+    double monitorSeconds = 0;       // --monitor SECONDS: with --screenshot, play the system render test first
     bool noCodecs = false;           // --no-codecs: codec interaction off for this run
     std::vector<std::string> args;   // files and "-x", for the file queue
     std::string error;               // a usage error
 };
+
+// The longest playback "--monitor" may ask for.
+inline constexpr double kMaxMonitorSeconds = 3600;
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args);
 std::string DesktopUsage();
@@ -44,6 +49,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<CMainWindow> window_;
+    std::unique_ptr<RenderMonitorLink> monitorLink_;
     std::vector<std::string> queueArgs_;
 };
 

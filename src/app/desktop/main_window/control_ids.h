@@ -42,6 +42,7 @@ inline constexpr int kMonitorCloseId = 1033;
 inline constexpr int kMonitorVolumeId = 1264;
 inline constexpr int kMonitorSeekId = 1265;
 inline constexpr int kMonitorScreenId = 1271;
+inline constexpr int kMonitorAudioPictureId = 1291;
 inline constexpr int kSeekRange = 1024;
 inline constexpr int kVolumeRange = 10000;
 

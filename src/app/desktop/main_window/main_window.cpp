@@ -38,6 +38,7 @@
 #include "app/desktop/main_window/window_layout.h"
 #include "app/desktop/main_window/window_placement.h"
 #include "app/desktop/main_window/window_sink.h"
+#include "app/desktop/monitor/test_monitor.h"
 #include "app/desktop/open_dialog/open_dialog.h"
 #include "core/message_sink.h"
 #include "core/result_fields.h"
@@ -100,12 +101,15 @@ struct CMainWindow::Impl {
 
     void ClosePopups() {
         tips.CloseTip(true);
-        SetMonitorPage(false);
+        CloseMonitor();
     }
-    void SetMonitorPage(bool monitor) {
-        if (!widgets.monitorPlace) return;
-        widgets.monitorPlace->setCurrentIndex(monitor ? 1 : 0);
-        widgets.monitorPlaceTitle->setText(monitor ? QStringLiteral("Test Monitor") : QStringLiteral("Container"));
+    // The monitor's close button: the tests stop and the container pane
+    // comes back. Only a monitor that is shown is closed: the Open command and a drop
+    // close it too, and the render pane stays as it is when there is none.
+    void CloseMonitor() {
+        if (!monitor || !monitor->InMonitorMode()) return;
+        if (services.render) services.render->CloseMonitor();
+        monitor->SetMonitorMode(false, false, false);
     }
 
     CAppSettings& settings;
@@ -124,6 +128,7 @@ struct CMainWindow::Impl {
     QueueLoads loads;
     FolderWalker walker;
     TipOwner tips;
+    std::unique_ptr<TestMonitor> monitor;
     std::map<int, QAction*> actions;
     bool keepPlacement;
     bool shutDown = false;
@@ -144,6 +149,8 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
     setWindowTitle(QtText(title));
     setAcceptDrops(true);
     BuildWindowLayout(this, d_->widgets);
+    d_->monitor = std::make_unique<TestMonitor>(d_->widgets.monitor, d_->widgets.monitorPlace,
+                                                d_->widgets.monitorPlaceTitle);
     BuildMenus();
     ConnectControls();
     resize(1180, 780);
@@ -228,7 +235,7 @@ void CMainWindow::ConnectControls() {
         QListWidgetItem* item = renderPane->itemAt(at);
         d_->services.render->ShowPaneMenu(item ? renderPane->row(item) : -1, renderPane->viewport()->mapToGlobal(at));
     });
-    connect(w.monitor.close, &QPushButton::clicked, this, [this] { d_->SetMonitorPage(false); });
+    connect(d_->monitor.get(), &TestMonitor::closeRequested, this, [this] { d_->CloseMonitor(); });
     connect(w.aspectLink, &QLabel::linkActivated, this, &CMainWindow::OpenLink);
 }
 
@@ -363,6 +370,8 @@ void CMainWindow::OnBatchTick() {
 }
 
 void CMainWindow::OnMonitorTick() {
+    // The screen's fit, the position and the volume come first.
+    d_->monitor->Tick();
     if (d_->services.render) d_->services.render->Tick();
     if (d_->services.inventory) d_->services.inventory->Tick();
     ShowInventoryState();
@@ -490,6 +499,10 @@ void CMainWindow::Shutdown() {
     // goes away.
     d_->walker.Stop();
     d_->tips.CloseTip(true);
+    // The tests stop with the window and forget it.
+    if (d_->services.render) {
+        d_->services.render->CloseMonitor();
+    }
     if (!saveOnClose_) return;
     if (d_->keepPlacement) (void)d_->settings.SaveWindowPlacement(CurrentWindowPlacement(*this));
     (void)d_->settings.SaveSettings(false);
@@ -528,6 +541,7 @@ CFileQueueController& CMainWindow::Queue() { return d_->queue; }
 const QueueLoads& CMainWindow::Loads() const { return d_->loads; }
 const WindowWidgets& CMainWindow::Widgets() const { return d_->widgets; }
 TipOwner& CMainWindow::Tips() { return d_->tips; }
+TestMonitor& CMainWindow::Monitor() { return *d_->monitor; }
 QWidget* CMainWindow::Control(int controlId) const { return FindControl(const_cast<CMainWindow*>(this), controlId); }
 QAction* CMainWindow::Action(int command) const {
     auto it = d_->actions.find(command);

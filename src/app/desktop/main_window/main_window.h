@@ -23,6 +23,7 @@ class CCodecDataFile;
 class CFileQueueController;
 class CResultFieldTable;
 class MessageSink;
+class TestMonitor;
 class TipOwner;
 class QueueLoads;
 struct WindowWidgets;
@@ -66,6 +67,8 @@ public:
     const QueueLoads& Loads() const;
     const WindowWidgets& Widgets() const;
     TipOwner& Tips();
+    // The test monitor, which the render tests play their graphs in.
+    TestMonitor& Monitor();
     QWidget* Control(int controlId) const;
     QAction* Action(int command) const;
     // Whether a dropped folder is still being walked.

@@ -31,13 +31,22 @@ void ReportPane::AddLine(std::string_view text, Tone tone) {
         int drop = count() >= kDropCount ? kDropCount : count() - 1;
         for (int i = 0; i < drop; ++i) delete takeItem(0);
     }
-    auto* item = new QListWidgetItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    auto* item = new QListWidgetItem;
+    SetLook(item, text, tone);
+    addItem(item);
+    scrollToItem(item);
+}
+
+void ReportPane::ReplaceLine(int i, std::string_view text, Tone tone) {
+    if (QListWidgetItem* it = item(i)) SetLook(it, text, tone);
+}
+
+void ReportPane::SetLook(QListWidgetItem* item, std::string_view text, Tone tone) {
+    item->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     Rgb back = ThemeColor(ToneRgb(tone), ButtonFaceBlack(palette()));
     item->setBackground(ToQColor(back));
     item->setForeground(ToQColor(ContrastTextColor(back)));
     item->setData(kToneRole, static_cast<int>(tone));
-    addItem(item);
-    scrollToItem(item);
 }
 
 QString ReportPane::LineText(int i) const {

@@ -19,11 +19,15 @@ public:
 
     explicit ReportPane(QWidget* parent = nullptr, int capacity = kCapacity);
     void AddLine(std::string_view text, Tone tone);
+    // Gives line i a new text and tone (a render test's status line); no
+    // such line: nothing.
+    void ReplaceLine(int i, std::string_view text, Tone tone);
     // The text and tone of line i, for tests and the end-to-end run.
     QString LineText(int i) const;
     Tone LineTone(int i) const;
 
 private:
+    void SetLook(QListWidgetItem* item, std::string_view text, Tone tone);
     int capacity_;
 };
 

@@ -19,11 +19,19 @@
 #include "app/desktop/main_window/lamp_widget.h"
 #include "app/desktop/main_window/report_pane.h"
 #include "app/desktop/main_window/tool_tips.h"
+#include "app/desktop/monitor/audio_picture.h"
+#include "app/desktop/monitor/video_screen.h"
 #include "session/app_title.h"
 
 namespace zimra {
 
 namespace {
+
+template <typename W>
+W* SetId(W* widget, int id) {
+    SetControlId(widget, id);
+    return widget;
+}
 
 template <typename W>
 W* Tag(W* widget, int id, int tipId = 0) {
@@ -182,23 +190,35 @@ QWidget* MonitorPage(WindowWidgets& w, QWidget* parent) {
     m.page = new QWidget(parent);
     auto* v = new QVBoxLayout(m.page);
     v->setContentsMargins(0, 0, 0, 0);
-    m.screen = Tag(new QFrame(m.page), kMonitorScreenId);
-    static_cast<QFrame*>(m.screen)->setFrameShape(QFrame::StyledPanel);
-    m.screen->setMinimumHeight(120);
-    m.screen->setStyleSheet(QStringLiteral("background: black;"));
-    v->addWidget(m.screen, 1);
+    // The frame area has no layout: the monitor places the screen in it.
+    m.frameArea = new QWidget(m.page);
+    m.frameArea->setObjectName(QStringLiteral("monitorFrameArea"));
+    m.frameArea->setMinimumHeight(120);
+    m.frameArea->setAutoFillBackground(true);
+    QPalette dark = m.frameArea->palette();
+    dark.setColor(QPalette::Window, QColor(48, 48, 52));
+    m.frameArea->setPalette(dark);
+    m.screen = Tag(new VideoScreen(m.frameArea), kMonitorScreenId);
+    m.audioPicture = SetId(new AudioPicture(m.frameArea), kMonitorAudioPictureId);
+    v->addWidget(m.frameArea, 1);
     auto* row = new QHBoxLayout;
     m.play = Tag(new QPushButton(QStringLiteral("Play"), m.page), kMonitorPlayId);
     m.stop = Tag(new QPushButton(QStringLiteral("Stop"), m.page), kMonitorStopId);
     m.pause = Tag(new QPushButton(QStringLiteral("Pause"), m.page), kMonitorPauseId);
     m.close = Tag(new QPushButton(QStringLiteral("Close"), m.page), kMonitorCloseId);
+    // Play and pause are lit while the graph runs or is paused.
+    for (QPushButton* b : {m.play, m.pause}) b->setCheckable(true);
+    for (QPushButton* b : {m.play, m.stop, m.pause, m.close}) b->setFocusPolicy(Qt::NoFocus);
     m.seekLabel = new QLabel(QStringLiteral("Cue"), m.page);
     m.seek = Tag(new QSlider(Qt::Horizontal, m.page), kMonitorSeekId);
     m.seek->setRange(0, kSeekRange);
+    m.seek->setPageStep(kSeekRange / 16);
     m.volumeLabel = new QLabel(QStringLiteral("Volume"), m.page);
     m.volume = Tag(new QSlider(Qt::Horizontal, m.page), kMonitorVolumeId);
     m.volume->setRange(0, kVolumeRange);
     m.volume->setValue(kVolumeRange / 2);
+    m.seek->setMinimumWidth(120);
+    m.volume->setMinimumWidth(90);
     for (QWidget* b : {static_cast<QWidget*>(m.play), static_cast<QWidget*>(m.stop),
                        static_cast<QWidget*>(m.pause), static_cast<QWidget*>(m.close)})
         row->addWidget(b);

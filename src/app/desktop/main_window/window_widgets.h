@@ -16,8 +16,10 @@ class QWidget;
 
 namespace zimra {
 
+class AudioPicture;
 class LampWidget;
 class ReportPane;
+class VideoScreen;
 
 struct MonitorWidgets {
     QWidget* page = nullptr;
@@ -29,7 +31,11 @@ struct MonitorWidgets {
     QSlider* volume = nullptr;
     QLabel* seekLabel = nullptr;
     QLabel* volumeLabel = nullptr;
-    QWidget* screen = nullptr;
+    // The frame area holds the test screen, fitted to the picture's aspect,
+    // and the audio picture shown while only audio plays.
+    QWidget* frameArea = nullptr;
+    VideoScreen* screen = nullptr;
+    AudioPicture* audioPicture = nullptr;
 };
 
 struct WindowWidgets {

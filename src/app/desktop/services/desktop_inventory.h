@@ -40,6 +40,8 @@ public:
     void ShowMediaType(QWidget* owner, const MediaTypePair& type) { lists_.ShowAllMediaTypes(owner, type); }
     // The lists (tests look at their tables instead of running them).
     CodecListViews& Lists() { return lists_; }
+    // The same search, for the render tests' proposals.
+    InventoryChainSearch& Search() { return chains_; }
 
 private:
     // The inventory for the lists: they load it even with codec

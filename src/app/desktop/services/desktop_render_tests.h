@@ -65,7 +65,7 @@ public:
     // The graph under test being played; null when none.
     media::TestPlayback* CurrentPlayback();
     // Stops the tests and closes the monitor (the monitor's close button).
-    void CloseMonitor();
+    void CloseMonitor() override;
 
     // RenderTestService
     RenderTests& Tests() override { return *this; }

@@ -56,6 +56,9 @@ public:
     // The render pane's context menu for its line `line` (-1: none), at
     // `globalPos`.
     virtual void ShowPaneMenu(int /*line*/, const QPoint& /*globalPos*/) {}
+    // The test monitor's close button (and the Open command or a drop while
+    // the monitor is shown): the tests stop and their graphs go.
+    virtual void CloseMonitor() {}
 };
 
 class OptionsDialogs {

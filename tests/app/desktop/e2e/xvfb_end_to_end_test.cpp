@@ -1,13 +1,6 @@
 // The program on a real X display: started with two files on its command
 // line, driven by keys sent through the X server, checked by the title the
 // X server holds and by the panes.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,14 +9,21 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
 
-#include "session/app_title.h"
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/main_window/report_pane.h"
 #include "app/desktop/main_window/window_widgets.h"
+#include "app/desktop/monitor/video_screen.h"
+#include "session/app_title.h"
 #include "support/ffmpeg_samples.h"
 #include "support/temp_dir.h"
+#include "../wait_until.h"
 
 namespace zimra::test {
 namespace {
@@ -47,7 +47,8 @@ void PressKey(QWidget& window, const char* xdotoolKey, Qt::Key key, Qt::Keyboard
 // The window's name as the X server holds it.
 std::string XWindowName(QWidget& window) {
     QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")});
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")});
     if (!p.waitForFinished(10000)) return {};
     // _NET_WM_NAME(UTF8_STRING) = "title"
     std::string out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
@@ -84,18 +85,41 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const std::string title = ApplicationTitle();
-    QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
+    ZIMRA_WAIT_FOR_EQ(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."}, 5000);
     EXPECT_EQ(XWindowName(w), title);
 
     PressKey(w, "plus", Qt::Key_Plus);
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": mpeg4-mp3", 10000);
-    QTRY_COMPARE(XWindowName(w), title + ": mpeg4-mp3");
+    ZIMRA_WAIT_FOR_EQ(w.windowTitle().toStdString(), title + ": mpeg4-mp3", 10000);
+    ZIMRA_WAIT_FOR_EQ(XWindowName(w), title + ": mpeg4-mp3", 5000);
     std::vector<std::string> container = Lines(w, Pane::Container);
     EXPECT_NE(std::find(container.begin(), container.end(), "AVI v1.0"), container.end());
     EXPECT_EQ(w.Widgets().nextFile->text().toStdString(), "  1/2  ");
 
+    // The system's own render test, [1] then [2], played in the test monitor
+    // as the X server shows it: the test picture's yellow bars on the screen.
+    QPushButton* systemStep1 = w.Widgets().renderButtons[2];
+    QPushButton* systemStep2 = w.Widgets().renderButtons[5];
+    ASSERT_TRUE(systemStep1->isEnabled());
+    systemStep1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemStep2->isEnabled(); }, 60000));
+    systemStep2->click();
+    VideoScreen* screen = w.Widgets().monitor.screen;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isVisible() && screen->FramesPainted() > 10; }, 20000));
+    QTest::qWait(100);
+    const QImage playing = w.screen()->grabWindow(w.winId()).toImage();
+    const QRect place(screen->mapTo(&w, QPoint(0, 0)), screen->size());
+    int yellow = 0;
+    for (int y = place.top(); y <= place.bottom() && y < playing.height(); ++y)
+        for (int x = place.left(); x <= place.right() && x < playing.width(); ++x) {
+            const QColor c = playing.pixelColor(x, y);
+            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 70;
+        }
+    EXPECT_GT(yellow, 1000) << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+    w.Widgets().monitor.close->click();
+    EXPECT_FALSE(screen->isVisible());
+
     PressKey(w, "KP_Add", Qt::Key_Plus, Qt::KeypadModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle().toStdString(), title + ": dvd", 10000);
+    ZIMRA_WAIT_FOR_EQ(w.windowTitle().toStdString(), title + ": dvd", 10000);
     container = Lines(w, Pane::Container);
     EXPECT_NE(std::find(container.begin(), container.end(), "DVD \"VOB\" format"), container.end());
     // The codec statuses are the machine's: its GStreamer plays DVDs.
@@ -105,7 +129,7 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
     EXPECT_EQ(w.Widgets().inventoryStatus->text().toStdString().rfind("Ready (", 0), 0u);
 
     PressKey(w, "ctrl+Home", Qt::Key_Home, Qt::ControlModifier);
-    QTRY_COMPARE(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."});
+    ZIMRA_WAIT_FOR_EQ(Lines(w, Pane::Container), std::vector<std::string>{"2 files queued..."}, 5000);
     PressKey(w, "Escape", Qt::Key_Escape);
     QTest::qWait(100);
     EXPECT_TRUE(w.isVisible());
@@ -122,7 +146,7 @@ TEST(EndToEnd, TwoFilesFromTheCommandLineSteppedWithKeys) {
 
     // Closing saves the placement into the settings file.
     w.close();
-    QTRY_VERIFY(!w.isVisible());
+    ZIMRA_WAIT_FOR(!w.isVisible(), 5000);
     std::ifstream reg(dir.path() / "config" / "zimra" / "registry.reg");
     std::string text((std::istreambuf_iterator<char>(reg)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"WindowPlacement\""), std::string::npos) << text;
