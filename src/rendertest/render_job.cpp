@@ -64,6 +64,26 @@ std::string RenderedChainText(const media::RenderFileResult& result, bool video,
     return {};
 }
 
+namespace {
+
+// The input types of the inventory's records of a class (every record under
+// it), as the chain search reads them; nothing without an inventory.
+media::RegisteredInputs RegisteredInputsOf(const std::shared_ptr<const CCodecInventory>& inventory) {
+    if (!inventory || !inventory->chains) return {};
+    return [chains = inventory->chains](const Guid& clsid) -> std::optional<std::vector<MediaTypePair>> {
+        std::optional<std::vector<MediaTypePair>> inputs;
+        for (size_t i = 1; i < chains->records.size(); ++i) {
+            const ChainRecord& r = chains->records[i];
+            if (r.clsid != clsid) continue;
+            if (!inputs) inputs.emplace();
+            inputs->insert(inputs->end(), r.inputs.begin(), r.inputs.end());
+        }
+        return inputs;
+    };
+}
+
+}  // namespace
+
 RenderJob::RenderJob(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
 RenderJob::~RenderJob() { Abandon(); }
@@ -82,7 +102,8 @@ std::shared_ptr<RenderJob> RenderJob::Start(std::string path, ChainRendering ren
             [&] {
                 graph = media::MediaGraph::Create(RecordRenderCrash);
                 if (!graph) return;
-                result = media::RenderFile(*graph, path, rendering.video, rendering.audio);
+                result = media::RenderFile(*graph, path, rendering.video, rendering.audio, media::kRenderFileWait,
+                                           RegisteredInputsOf(inventory));
             },
             RecordRenderCrash);
         if (!completed || result.crashed || (graph && graph->Crashed())) {
@@ -97,6 +118,9 @@ std::shared_ptr<RenderJob> RenderJob::Start(std::string path, ChainRendering ren
             report.audioFilters = RenderedChainText(result, false, inventory.get());
             report.videoFilters = RenderedChainText(result, true, inventory.get());
         }
+        // A failed graph goes before the report is given, so that whoever
+        // waited for the report never outlives its teardown.
+        if (report.state == kRenderFailedSeen) graph.reset();
         std::lock_guard lock(shared->mutex);
         shared->report = report;
         shared->graph = report.state == kRenderSucceededSeen ? graph : nullptr;

@@ -122,6 +122,44 @@ TEST_F(RenderGraph, AFileRemovedAfterItsAnalysisFailsAtTheSource) {
     EXPECT_EQ(lines[1].text, l.lab.Codecs().DescribeResultCode(0x80070002u, 256));
 }
 
+// The framework's own rendering honours the registrations: with the MPEG-4
+// type removed from the registration of the decoder that takes it, that
+// decoder is passed over (GStreamer then fails the video or takes another
+// decoder); registered with the type, or not registered, it is used.
+TEST_F(RenderGraph, TheFrameworksRenderingPassesOverADecoderWhoseTypeWasRemoved) {
+    const std::string avi = Avi();
+    if (avi.empty()) GTEST_SKIP() << "ffmpeg is missing";
+    if (!gst_registry_lookup_feature(gst_registry_get(), "avdec_mpeg4")) GTEST_SKIP() << "avdec_mpeg4 is missing";
+    const std::string decoderName = "libav MPEG-4 part 2 decoder";
+    struct Case {
+        const char* what;
+        bool registered;
+        MediaTypePair input;
+        bool used;
+    };
+    const Case cases[] = {
+        {"not registered", false, {}, true},
+        {"registered with the stream's type", true, test::VideoOf("XVID"), true},
+        {"the MPEG-4 type removed", true, test::VideoOf("H264"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChainLab lab;
+        if (c.registered)
+            (void)lab.Add(kKindDirectShow, decoderName, {{false, {c.input}}, {true, {test::kYuy2}}},
+                          media::ClassOfFactory("avdec_mpeg4"), "libgstlibav.so");
+        ChainInventory inv = lab.Build();
+        std::shared_ptr<RenderJob> job = RenderJob::Start(avi, {}, inv.Shared());
+        RenderJobReport report = job->Wait(std::chrono::seconds(30));
+        ASSERT_NE(report.state, kJobRunning);
+        const bool used = report.videoFilters.find("MPEG-4 part 2") != std::string::npos;
+        EXPECT_EQ(used, c.used) << report.videoFilters;
+        if (c.used) {
+            EXPECT_EQ(report.state, kRenderSucceededSeen);
+        }
+    }
+}
+
 TEST_F(RenderGraph, AJobPastItsDeadlineFailsAsTimedOutAndIsLetGo) {
     const std::string avi = Avi();
     if (avi.empty()) GTEST_SKIP() << "ffmpeg is missing";

@@ -18,6 +18,7 @@ struct Plugging {
     GstElement* pipeline = nullptr;
     VideoRendererOptions video;
     AudioRendererOptions audio;
+    RegisteredInputs registered;
     int rendered = 0;
     int dropped = 0;
     // Elements in the order they were added, each with a reference.
@@ -84,6 +85,16 @@ void OnDecodedPad(GstElement*, GstPad* pad, gpointer data) {
         ++p->dropped;
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM, DropData, nullptr, nullptr);
     }
+}
+
+// decodebin's choice of a factory for a stream (its GstAutoplugSelectResult:
+// 0 try, 2 skip).
+constexpr int kAutoplugTry = 0;
+constexpr int kAutoplugSkip = 2;
+int OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory, gpointer data) {
+    // Set before the element starts and never changed: read without the lock.
+    const auto* p = static_cast<const Plugging*>(data);
+    return RegistrationTakes(factory, caps, p->registered) ? kAutoplugTry : kAutoplugSkip;
 }
 
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
@@ -184,7 +195,8 @@ int UpstreamIndex(GstElement* element, const std::vector<GstElement*>& listed) {
 }  // namespace
 
 RenderFileResult RenderFile(MediaGraph& graph, const std::string& path, const VideoRendererOptions& video,
-                            const AudioRendererOptions& audio, std::chrono::milliseconds bound) {
+                            const AudioRendererOptions& audio, std::chrono::milliseconds bound,
+                            RegisteredInputs registered) {
     RenderFileResult result;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -206,10 +218,12 @@ RenderFileResult RenderFile(MediaGraph& graph, const std::string& path, const Vi
     plugging->pipeline = graph.Pipeline();
     plugging->video = video;
     plugging->audio = audio;
+    plugging->registered = std::move(registered);
     g_object_set_data_full(G_OBJECT(decode), "zimra-plugging", plugging,
                            [](gpointer p) { delete static_cast<Plugging*>(p); });
     g_signal_connect(graph.Pipeline(), "deep-element-added", G_CALLBACK(OnElementAdded), plugging);
     g_signal_connect(decode, "pad-added", G_CALLBACK(OnDecodedPad), plugging);
+    if (plugging->registered) g_signal_connect(decode, "autoplug-select", G_CALLBACK(OnAutoplugSelect), plugging);
     gst_bin_add(GST_BIN(graph.Pipeline()), decode);
     if (Failed(graph.Pause())) {
         result.hr = graph.FirstErrorKind() == MediaGraph::ErrorKind::TypeNotFound ? kVfwEUnsupportedStream : kEFail;

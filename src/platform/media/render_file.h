@@ -16,6 +16,7 @@
 
 #include "parsers/codecdb/guid.h"
 #include "platform/media/media_graph.h"
+#include "platform/media/registered_inputs.h"
 #include "platform/media/renderers.h"
 
 namespace zimra::media {
@@ -49,8 +50,11 @@ struct RenderFileResult {
 };
 
 // Renders `path` into `graph` (new and empty) and waits at most `bound` for
-// the preroll. The graph stays paused, ready to play.
+// the preroll. The graph stays paused, ready to play. With `registered`, a
+// registered filter whose input types no longer take a stream is passed over
+// for it (RegistrationTakes).
 RenderFileResult RenderFile(MediaGraph& graph, const std::string& path, const VideoRendererOptions& video,
-                            const AudioRendererOptions& audio, std::chrono::milliseconds bound = kRenderFileWait);
+                            const AudioRendererOptions& audio, std::chrono::milliseconds bound = kRenderFileWait,
+                            RegisteredInputs registered = {});
 
 }  // namespace zimra::media
