@@ -64,6 +64,7 @@ public:
     RenderTests& Tests() override { return *this; }
     void OnRenderButton(int index) override;
     void Tick() override;
+    int RenderProgress() const override;
     void RestartTests() override;
 
     // RenderTests
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<CTestGraph> testGraph_;
     std::shared_ptr<RenderJob> job_;
     bool reporting_ = false;
+    // Ticks since the framework's test began, up to kRenderProgressEnd.
+    int progress_ = 0;
 };
 
 }  // namespace zimra
