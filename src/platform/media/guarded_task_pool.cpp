@@ -19,12 +19,23 @@ struct Handle {
 // The handles given out and not yet disposed of. GStreamer joins a task's
 // thread and may or may not dispose of its handle afterwards; a handle
 // joined is freed at once, one disposed of unjoined is detached.
-std::mutex g_handlesMutex;
-std::set<Handle*> g_handles;
+//
+// Never destroyed: a graph left to wind down on its own threads (an
+// abandoned render job, a stop that outlived its wait) may still join its
+// tasks while the process runs its exit handlers.
+struct Handles {
+    std::mutex mutex;
+    std::set<Handle*> given;
+};
+Handles& TheHandles() {
+    static Handles* handles = new Handles;
+    return *handles;
+}
 
 bool TakeHandle(Handle* handle) {
-    std::lock_guard lock(g_handlesMutex);
-    return g_handles.erase(handle) != 0;
+    Handles& h = TheHandles();
+    std::lock_guard lock(h.mutex);
+    return h.given.erase(handle) != 0;
 }
 
 struct Job {
@@ -78,8 +89,9 @@ gpointer Push(GstTaskPool* pool, GstTaskPoolFunction function, gpointer data, GE
         g_set_error(error, G_THREAD_ERROR, G_THREAD_ERROR_AGAIN, "no streaming thread: %s", g_strerror(e));
         return nullptr;
     }
-    std::lock_guard lock(g_handlesMutex);
-    g_handles.insert(handle);
+    Handles& h = TheHandles();
+    std::lock_guard lock(h.mutex);
+    h.given.insert(handle);
     return handle;
 }
 

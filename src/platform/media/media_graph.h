@@ -43,7 +43,9 @@ enum class GraphState { VoidPending = 0, Null = 1, Ready = 2, Paused = 3, Playin
 class MediaGraph {
 public:
     // A new empty graph; null when the media framework cannot start. The
-    // crash handler (optional) runs on the crashed thread, outside the guard.
+    // crash handler (optional) runs on the crashed thread, outside the guard,
+    // and has returned before the graph counts as crashed: whoever WaitForEnd
+    // or Crashed() tells of the crash finds the handler's work done.
     static std::shared_ptr<MediaGraph> Create(std::function<void(const CrashInfo&)> onCrash = {});
     ~MediaGraph();
     MediaGraph(const MediaGraph&) = delete;

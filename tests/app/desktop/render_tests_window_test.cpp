@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,46 @@ TEST_F(RenderTestsWindow, TheFrameworksOwnTestReportsThroughTheTickAndPlays) {
     render->CloseMonitor();
     EXPECT_EQ(render->CurrentPlayback(), nullptr);
     EXPECT_TRUE(PaneTexts(Pane::Render).empty());
+}
+
+TEST_F(RenderTestsWindow, TheRenderProgressBarCountsTheTicksOfTheFrameworksTest) {
+    const std::string avi = Sample("mpeg4-mp3.avi");
+    ZIMRA_REQUIRE(avi);
+    Window().LoadFromCommandLine({avi});
+    QProgressBar* bar = W().renderProgress;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(render->RenderProgress(), 0);
+    W().renderButtons[kSystemStep1]->click();
+    // Ticked by hand, without the event loop: the first tick starts the
+    // count at 0, every later one that finds the test running adds one, up
+    // to one past the bar's end.
+    render->Tick();
+    for (int ticks = 0; ticks < 120 && render->RenderState() == kRenderRunning; ++ticks) {
+        ASSERT_EQ(render->RenderProgress(), std::min(ticks, kRenderProgressEnd)) << ticks;
+        render->Tick();
+    }
+    // The window's own tick shows it on the bar, which stays full past its end.
+    const char* picture = std::getenv("ZIMRA_RENDER_PROGRESS_PICTURE");
+    if (picture) Window().show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (render->RenderState() == kRenderRunning && bar->value() > 0) {
+                EXPECT_EQ(bar->value(), std::min(render->RenderProgress(), 100));
+                // A picture of the window with the bar under way, to look at.
+                if (picture) {
+                    EXPECT_TRUE(WriteScreenshot(Window(), std::exchange(picture, nullptr)));
+                }
+            }
+            return render->RenderState() == kRenderSucceeded;
+        },
+        kWaitMs))
+        << render->RenderState();
+    // The test's end sets the progress back to 0.
+    EXPECT_EQ(render->RenderProgress(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, kWaitMs));
 }
 
 TEST_F(RenderTestsWindow, TheVideoTestsProposeBuildAndPlay) {

@@ -47,6 +47,7 @@ inline constexpr int kSeekRange = 1024;
 inline constexpr int kVolumeRange = 10000;
 
 inline constexpr int kInventoryProgressId = 1141;
+inline constexpr int kRenderProgressId = 1292;
 inline constexpr int kNextFileButtonId = 1006;
 inline constexpr int kOpenButtonId = 57601;
 // The open button shows the tip of the open command's string.

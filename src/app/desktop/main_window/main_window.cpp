@@ -1,5 +1,6 @@
 #include "app/desktop/main_window/main_window.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QAction>
@@ -375,6 +376,9 @@ void CMainWindow::OnMonitorTick() {
     if (d_->services.render) d_->services.render->Tick();
     if (d_->services.inventory) d_->services.inventory->Tick();
     ShowInventoryState();
+    // The render progress runs one past the bar's end: the bar stays full.
+    const int progress = d_->services.render ? d_->services.render->RenderProgress() : 0;
+    d_->widgets.renderProgress->setValue(std::min(progress, d_->widgets.renderProgress->maximum()));
     UpdateCommands();
 }
 

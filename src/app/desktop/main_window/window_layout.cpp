@@ -232,8 +232,11 @@ QWidget* MonitorPage(WindowWidgets& w, QWidget* parent) {
 
 QGroupBox* RenderButtons(WindowWidgets& w, QWidget* parent) {
     auto* box = new QGroupBox(QStringLiteral("Render tests"), parent);
-    auto* row = new QHBoxLayout(box);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
+    column->addLayout(row);
     auto add = [&](QHBoxLayout* into, int index) {
         auto i = static_cast<size_t>(index);
         auto* b = Tag(SmallButton(QString::fromLatin1(kRenderButtonLabels[i]), box, false), kRenderButtonIds[i]);
@@ -263,6 +266,13 @@ QGroupBox* RenderButtons(WindowWidgets& w, QWidget* parent) {
     row->addSpacing(16);
     row->addWidget(system);
     row->addStretch(1);
+    // Under the buttons: the progress of the framework's own test.
+    w.renderProgress = Tag(new QProgressBar(box), kRenderProgressId);
+    w.renderProgress->setRange(0, 100);
+    w.renderProgress->setValue(0);
+    w.renderProgress->setTextVisible(false);
+    w.renderProgress->setMaximumHeight(w.renderProgress->fontMetrics().height() / 2 + 4);
+    column->addWidget(w.renderProgress);
     return box;
 }
 

@@ -45,6 +45,8 @@ struct WindowWidgets {
     std::array<LampWidget*, kLampCount> lamps{};
     std::array<QPushButton*, kAudioButtonCount> audioButtons{};
     std::array<QPushButton*, kRenderButtonCount> renderButtons{};
+    // How far the framework's own render test has come (0 to 100).
+    QProgressBar* renderProgress = nullptr;
     std::array<QPushButton*, kTargetButtonCount> targetButtons{};
     QPushButton* nextFile = nullptr;
     QPushButton* open = nullptr;

@@ -337,6 +337,7 @@ void DesktopRenderTests::Tick() {
     const int crash = CrashState();
     if (crash == kCrashRendering && state_ && state_->renderState != kRenderCrashed) {
         state_->renderState = kRenderCrashed;
+        progress_ = 0;
         lines_.push_back({std::string(kRenderCrashedText), Tone::Bad});
         Redraw();
         ShowCrashReport();
@@ -345,12 +346,16 @@ void DesktopRenderTests::Tick() {
     if (!state_ || !job_) return;
     if (state_->renderState == kRenderStarting) {
         state_->renderState = kRenderRunning;
+        progress_ = 0;
         sink_->SetNextFileButton(false, false, state_->queue.nextFileCaption);
+    } else if (state_->renderState == kRenderRunning && progress_ < kRenderProgressEnd) {
+        ++progress_;
     }
     if (state_->renderState != kRenderRunning) return;
     const RenderJobReport report = job_->Poll();
     if (report.state == kJobRunning) return;
     if (report.state == kRenderCrashedSeen) return;  // the crash record says it on the next tick
+    progress_ = 0;
     for (const PaneLine& l : SystemRenderLines(report.state, report.hr, report.videoFilters, report.audioFilters,
                                                report.timedOut, codecs_))
         lines_.push_back({l.text, l.tone});
@@ -363,6 +368,11 @@ void DesktopRenderTests::Tick() {
         if (report.timedOut) job_.reset();
     }
     EndOfRenderTest();
+}
+
+int DesktopRenderTests::RenderProgress() const {
+    // A test abandoned by a new file or a closed monitor shows no progress.
+    return state_ && state_->renderState == kRenderRunning ? progress_ : 0;
 }
 
 void DesktopRenderTests::EndOfRenderTest() {

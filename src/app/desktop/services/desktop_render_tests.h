@@ -71,6 +71,7 @@ public:
     RenderTests& Tests() override { return *this; }
     void OnRenderButton(int index) override;
     void Tick() override;
+    int RenderProgress() const override;
     void RestartTests() override;
     void ShowPaneMenu(int line, const QPoint& globalPos) override;
 
@@ -136,6 +137,8 @@ private:
     bool reporting_ = false;
     // What the next file's pane says of the test given up for it (empty: nothing).
     std::string_view givenUpLine_;
+    // Ticks since the framework's test began, up to kRenderProgressEnd.
+    int progress_ = 0;
 };
 
 }  // namespace zimra

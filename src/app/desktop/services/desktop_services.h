@@ -37,6 +37,9 @@ public:
     virtual void ShowFilterDetails(QWidget* owner, int record) = 0;
 };
 
+// The render progress grows by one a tick up to this (the bar shows 0 to 100).
+inline constexpr int kRenderProgressEnd = 101;
+
 class RenderTestService {
 public:
     virtual ~RenderTestService() = default;
@@ -46,6 +49,9 @@ public:
     virtual void OnRenderButton(int index) = 0;
     // The 50 ms tick: the render monitor.
     virtual void Tick() = 0;
+    // Ticks the framework's render test has been running, 0 to
+    // kRenderProgressEnd (the render progress bar; 0 when none runs).
+    virtual int RenderProgress() const { return 0; }
     // The settings changed while a file is shown: its tests begin again, so
     // that a change of codec interaction shows at once.
     virtual void RestartTests() = 0;
