@@ -2,29 +2,28 @@
 // steps that dominate it. The files come from the sample folder
 // (scripts/make-samples); each is copied into an in-memory file so that the
 // disk does not take part.
-#include <benchmark/benchmark.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
-#include "session/analysis_driver.h"
-#include "records/container_record.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "parsers/mpeg/audio_scanners.h"
 #include "parsers/mpeg/mpeg4_video.h"
 #include "parsers/mpeg/mpeg_video.h"
 #include "parsers/mpeg/start_code_index.h"
 #include "platform/process.h"
+#include "records/container_record.h"
+#include "session/analysis_driver.h"
+#include "session/settings.h"
 
 namespace {
 

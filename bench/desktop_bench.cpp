@@ -7,27 +7,25 @@
 //   zimra_desktop_bench inventory-stalls
 //
 // Runs on Qt's offscreen platform; the settings go to a temporary folder.
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
@@ -201,8 +199,8 @@ int Stalls(int argc, char** argv, int folderFiles, const std::vector<std::string
     QElapsedTimer settle;
     settle.start();
     RunUntil([&] { return settle.elapsed() > 200; });
-    std::printf("longest stall while a folder of %d files is dropped and queued: %.1f ms (walk %.0f ms)\n",
-                folderFiles, meter.StopMs(), walkMs);
+    std::printf("longest stall while a folder of %d files is dropped and queued: %.1f ms (walk %.0f ms)\n", folderFiles,
+                meter.StopMs(), walkMs);
     fs::remove_all(folder);
     return 0;
 }
@@ -231,8 +229,9 @@ int InventoryStalls(int argc, char** argv) {
             std::fprintf(stderr, "the inventory did not load: %s\n", label->text().toUtf8().constData());
             status = 1;
         } else {
-            std::printf("longest stall while the codec inventory registers and loads: %.1f ms (ready after %lld ms: %s)\n",
-                        worst, static_cast<long long>(load.elapsed()), label->text().toUtf8().constData());
+            std::printf(
+                "longest stall while the codec inventory registers and loads: %.1f ms (ready after %lld ms: %s)\n",
+                worst, static_cast<long long>(load.elapsed()), label->text().toUtf8().constData());
         }
     }
     fs::remove_all(config);
@@ -258,7 +257,8 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[0] == "stalls")
         return Stalls(argc, argv, std::atoi(args[1].c_str()), std::vector<std::string>(args.begin() + 2, args.end()));
     if (args.size() == 1 && args[0] == "inventory-stalls") return InventoryStalls(argc, argv);
-    std::fprintf(stderr,
-                 "usage: zimra_desktop_bench first-paint FILE [RUNS] | stalls FOLDER_FILES FILE... | inventory-stalls\n");
+    std::fprintf(
+        stderr,
+        "usage: zimra_desktop_bench first-paint FILE [RUNS] | stalls FOLDER_FILES FILE... | inventory-stalls\n");
     return 2;
 }

@@ -5,8 +5,8 @@
 // byte outside the span it was given.
 #pragma once
 
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -80,11 +80,17 @@ public:
 
 private:
     bool take(size_t n) {
-        if (!ok_ || n > remaining()) { fail(); return false; }
+        if (!ok_ || n > remaining()) {
+            fail();
+            return false;
+        }
         pos_ += n;
         return true;
     }
-    void fail() { ok_ = false; pos_ = data_.size(); }
+    void fail() {
+        ok_ = false;
+        pos_ = data_.size();
+    }
 
     Bytes data_;
     size_t pos_ = 0;
@@ -117,7 +123,10 @@ public:
     // Reads n bits (0 to 32) as an unsigned number.
     uint32_t bits(unsigned n) {
         if (n == 0) return 0;
-        if (n > 32 || !ok_ || n > bitsLeft()) { fail(); return 0; }
+        if (n > 32 || !ok_ || n > bitsLeft()) {
+            fail();
+            return 0;
+        }
         const size_t first = bit_ >> 3;
         const unsigned skip = static_cast<unsigned>(bit_ & 7);
         bit_ += n;
@@ -141,7 +150,10 @@ public:
         return copy.bits(n);
     }
     void skipBits(size_t n) {
-        if (!ok_ || n > bitsLeft()) { fail(); return; }
+        if (!ok_ || n > bitsLeft()) {
+            fail();
+            return;
+        }
         bit_ += n;
     }
     // Skips to the next byte boundary (no-op when already aligned).
@@ -152,7 +164,10 @@ public:
     }
 
 private:
-    void fail() { ok_ = false; bit_ = data_.size() * 8; }
+    void fail() {
+        ok_ = false;
+        bit_ = data_.size() * 8;
+    }
 
     Bytes data_;
     size_t bit_ = 0;

@@ -16,10 +16,10 @@ namespace {
 
 // Sector sizes of the CD image layouts, tried in this order.
 constexpr std::array<int, 8> kCdSectorSizes = {2048, 2056, 2324, 2332, 2336, 2352, 2368, 2448};
-constexpr int kCdMaxHeader = 32;        // header sizes 0, 2, ..., 32 before the user data
-constexpr int kIsoUserBytes = 2048;     // user data per sector that ISO 9660 counts
+constexpr int kCdMaxHeader = 32;     // header sizes 0, 2, ..., 32 before the user data
+constexpr int kIsoUserBytes = 2048;  // user data per sector that ISO 9660 counts
 constexpr int kIsoDescriptorSector = 16;
-constexpr size_t kIsoRecordMin = 34;    // a directory record with a one-byte name
+constexpr size_t kIsoRecordMin = 34;  // a directory record with a one-byte name
 // The standard identifier of a volume descriptor, with its type byte 1.
 constexpr std::array<uint8_t, 6> kSignature = {0x01, 'C', 'D', '0', '0', '1'};
 constexpr BytePattern<2> kSignatureStart{{0x01, 'C'}, {0xFF, 0xFF}};
@@ -118,8 +118,8 @@ bool CMediaFileReader::AttachMemory(Bytes data, bool copy) {
 size_t CMediaFileReader::ReadFile(uint64_t position, std::span<uint8_t> destination) {
     size_t done = 0;
     while (done < destination.size()) {
-        ssize_t got = ::pread(fd_, destination.data() + done, destination.size() - done,
-                              static_cast<off_t>(position + done));
+        ssize_t got =
+            ::pread(fd_, destination.data() + done, destination.size() - done, static_cast<off_t>(position + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             lastError_ = errno;
@@ -134,8 +134,8 @@ size_t CMediaFileReader::ReadFile(uint64_t position, std::span<uint8_t> destinat
 bool CMediaFileReader::ReadHead() {
     windowValid_ = 0;
     windowStart_ = 0;
-    size_t want = static_cast<size_t>(
-        std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(dataLength_, 0)), sizes_.head));
+    size_t want =
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(dataLength_, 0)), sizes_.head));
     head_ = {};
     headBytes_ = 0;
     lastError_ = 0;

@@ -127,7 +127,10 @@ private:
     size_t ReadFile(uint64_t position, std::span<uint8_t> destination);
     void RecogniseCdImage();
     bool CdCandidatePasses(uint64_t descriptorPos, int sectorSize, int64_t dataOffset);
-    struct DirEntry { uint64_t position; uint32_t length; };
+    struct DirEntry {
+        uint64_t position;
+        uint32_t length;
+    };
     bool FindEntry(uint64_t start, uint32_t length, std::string_view pattern, bool wantDirectory, DirEntry& found);
     void ApplyVideoCdRule();
 

@@ -21,8 +21,7 @@ std::string UnitText(int64_t n, int64_t unit, const char* suffix) {
     else if (n < 100 * unit)
         std::snprintf(buf, sizeof buf, "%lld.%1lld%s", static_cast<long long>(whole),
                       static_cast<long long>((n * 10 / unit) % 10), suffix);
-    else
-        return GroupedNumber(whole) + suffix;
+    else return GroupedNumber(whole) + suffix;
     return buf;
 }
 

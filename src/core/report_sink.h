@@ -12,7 +12,10 @@ namespace zimra {
 enum class Tone { Normal, Good, Bad };
 
 // Palette entries and colours of the three tones.
-struct ToneColor { int paletteIndex; int r, g, b; };
+struct ToneColor {
+    int paletteIndex;
+    int r, g, b;
+};
 inline constexpr std::array<ToneColor, 3> kToneColors = {{
     {6, 249, 248, 231},  // normal
     {4, 224, 255, 224},  // good
@@ -28,15 +31,31 @@ enum class Pane { Container, Tags, Render };
 inline constexpr int kPaneCount = 3;
 
 enum class Box {
-    FileName, FileSize, CodecType, CodecName, CodecStatus, PlayTime, FrameSize, FrameRate,
-    BitRate, Sar, Dar, QualityFactor, Resize, Crop, Audio, AudioCodec, AudioCodecStatus,
+    FileName,
+    FileSize,
+    CodecType,
+    CodecName,
+    CodecStatus,
+    PlayTime,
+    FrameSize,
+    FrameRate,
+    BitRate,
+    Sar,
+    Dar,
+    QualityFactor,
+    Resize,
+    Crop,
+    Audio,
+    AudioCodec,
+    AudioCodecStatus,
 };
 inline constexpr int kBoxCount = 17;
 // Machine names of the boxes, in enum order (used by the JSON report).
 inline constexpr std::array<std::string_view, kBoxCount> kBoxKeys = {
-    "file_name", "file_size", "codec_type", "codec_name", "codec_status", "play_time",
-    "frame_size", "frame_rate", "bit_rate", "sar", "dar", "quality_factor", "resize",
-    "crop", "audio", "audio_codec", "audio_codec_status"};
+    "file_name",   "file_size",         "codec_type", "codec_name", "codec_status",
+    "play_time",   "frame_size",        "frame_rate", "bit_rate",   "sar",
+    "dar",         "quality_factor",    "resize",     "crop",       "audio",
+    "audio_codec", "audio_codec_status"};
 
 enum class Lamp { Mpg4, Bvop, Qpel, Gmc, Mpg2, Interlaced, Progressive, Tff, Bff, Ppf, Pulldown32, Pal, Ntsc };
 inline constexpr int kLampCount = 13;

@@ -185,7 +185,8 @@ void CompleteVfwRecord(LoadContext& ctx, CodecRecord& record) {
     const uint32_t handler = FourccCode(record.szFormat.substr(0, 4));
     Intercept(
         [&] {
-            std::optional<media::VfwCodecHandle> codec = ctx.vfw.ICOpen(media::kIcTypeVideo, handler, media::kIcModeQuery);
+            std::optional<media::VfwCodecHandle> codec =
+                ctx.vfw.ICOpen(media::kIcTypeVideo, handler, media::kIcModeQuery);
             if (!codec) return;
             media::IcInfo info;
             if (ctx.vfw.ICGetInfo(*codec, info)) {
@@ -197,8 +198,9 @@ void CompleteVfwRecord(LoadContext& ctx, CodecRecord& record) {
         },
         [&](const CrashInfo& crash) {
             char text[16];
-            std::snprintf(text, sizeof text, "4CC: %c%c%c%c", static_cast<char>(handler), static_cast<char>(handler >> 8),
-                          static_cast<char>(handler >> 16), static_cast<char>(handler >> 24));
+            std::snprintf(text, sizeof text, "4CC: %c%c%c%c", static_cast<char>(handler),
+                          static_cast<char>(handler >> 8), static_cast<char>(handler >> 16),
+                          static_cast<char>(handler >> 24));
             RecordCrash(kCrashCollecting, text, crash.module);
         });
 }

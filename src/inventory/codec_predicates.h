@@ -13,8 +13,8 @@ namespace zimra {
 // type; `after` is the splitter that will feed the record (or null), and
 // `pinOut` receives the pin's index. A wanted {Audio, any} takes any
 // registered type; every other match is exact.
-bool AcceptsMediaType(const CodecRecord& record, const MediaTypePair& type, int wantOutput,
-                      const CodecRecord* after, int* pinOut);
+bool AcceptsMediaType(const CodecRecord& record, const MediaTypePair& type, int wantOutput, const CodecRecord* after,
+                      int* pinOut);
 // The pin walk alone: a pin of the direction lists exactly that type.
 bool HasMediaType(const CodecRecord& record, const MediaTypePair& type, int wantOutput);
 int CountPins(const CodecRecord& record, int wantOutput);

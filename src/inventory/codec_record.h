@@ -54,8 +54,8 @@ struct PinTypes {
 };
 
 struct VersionStrings {
-    std::string CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, OriginalFileName,
-        ProductName, ProductVersion, Comments, LegalTrademarks, PrivateBuild, SpecialBuild;
+    std::string CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, OriginalFileName, ProductName,
+        ProductVersion, Comments, LegalTrademarks, PrivateBuild, SpecialBuild;
 };
 
 // What the system reads of the ACM driver and format tag details.

@@ -79,8 +79,8 @@ void FillRecord(LoadContext& ctx, const media::PropertyBag& bag, CodecRecord& r,
     } else if (r.nKind == kKindVfw) {
         r.nProblem = 2;
         std::optional<std::string> driver = ReadDrivers32(ctx, "vidc." + r.szFormat);
-        r.szProblem = driver ? CutToField("** File Missing: " + *driver, kProblemTextSize)
-                             : "** Unknown VFW Driver file missing";
+        r.szProblem =
+            driver ? CutToField("** File Missing: " + *driver, kProblemTextSize) : "** Unknown VFW Driver file missing";
     } else {
         r.nKind = kKindVfwWrapper;
         r.version.CompanyName = "[VFW wrapper]";

@@ -34,9 +34,9 @@ void EnumerateCategory(LoadContext& ctx, const Guid& category) {
                 r->szName = r->szFriendlyName;
                 r->szClsid = dmo.clsid.RegistryText();
                 const int lookup = InprocServerPath(ctx, r->szClsid, r->szPath);
-                r->szDriverText = CutToField(FileNamePart(wrapper) + " --> " + FileNamePart(r->szPath), kDriverTextSize);
-                RegQueryResult merit =
-                    ctx.registry.QueryValue(RegRoot::ClassesRoot, "CLSID\\" + r->szClsid, "Merit");
+                r->szDriverText =
+                    CutToField(FileNamePart(wrapper) + " --> " + FileNamePart(r->szPath), kDriverTextSize);
+                RegQueryResult merit = ctx.registry.QueryValue(RegRoot::ClassesRoot, "CLSID\\" + r->szClsid, "Merit");
                 if (merit.ok() && merit.value.AsDword()) r->dwMerit = *merit.value.AsDword();
                 r->szMerit = MeritText(r->dwMerit);
                 r->nProblem = RegistrationProblem(lookup, r->szPath, r->szProblem);
@@ -45,10 +45,12 @@ void EnumerateCategory(LoadContext& ctx, const Guid& category) {
                     r->nPins = 2;
                     r->pins[0].bOutput = 0;
                     r->pins[0].nTypes = static_cast<int>(std::min(inputs.size(), kMaxPinTypes));
-                    for (int t = 0; t < r->pins[0].nTypes; ++t) r->pins[0].types[static_cast<size_t>(t)] = inputs[static_cast<size_t>(t)];
+                    for (int t = 0; t < r->pins[0].nTypes; ++t)
+                        r->pins[0].types[static_cast<size_t>(t)] = inputs[static_cast<size_t>(t)];
                     r->pins[1].bOutput = 1;
                     r->pins[1].nTypes = static_cast<int>(std::min(outputs.size(), kMaxPinTypes));
-                    for (int t = 0; t < r->pins[1].nTypes; ++t) r->pins[1].types[static_cast<size_t>(t)] = outputs[static_cast<size_t>(t)];
+                    for (int t = 0; t < r->pins[1].nTypes; ++t)
+                        r->pins[1].types[static_cast<size_t>(t)] = outputs[static_cast<size_t>(t)];
                 }
                 if (wrapperMissing) {
                     r->nProblem = 2;
@@ -69,7 +71,8 @@ void EnumerateCategory(LoadContext& ctx, const Guid& category) {
             }
         },
         [&](const CrashInfo& crash) {
-            RecordCrashIfNone(kCrashCollecting, r ? r->szName : std::string(), r && !r->szPath.empty() ? r->szPath : crash.module);
+            RecordCrashIfNone(kCrashCollecting, r ? r->szName : std::string(),
+                              r && !r->szPath.empty() ? r->szPath : crash.module);
             inv.ClearSlot();
         });
 }

@@ -1,16 +1,15 @@
 #include "inventory/inventory_cache.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/byte_reader.h"
 #include "parsers/codecdb/codec_data_file.h"
@@ -169,10 +168,10 @@ void RecordFields(Io& io, Record& r) {
     io.Pins(r);
     io.Field(r.szVfwName, kNameTextSize);
     io.Field(r.szVfwDescription, kNameTextSize);
-    for (auto* text : {&r.version.CompanyName, &r.version.FileDescription, &r.version.FileVersion,
-                       &r.version.InternalName, &r.version.LegalCopyright, &r.version.OriginalFileName,
-                       &r.version.ProductName, &r.version.ProductVersion, &r.version.Comments,
-                       &r.version.LegalTrademarks, &r.version.PrivateBuild, &r.version.SpecialBuild})
+    for (auto* text :
+         {&r.version.CompanyName, &r.version.FileDescription, &r.version.FileVersion, &r.version.InternalName,
+          &r.version.LegalCopyright, &r.version.OriginalFileName, &r.version.ProductName, &r.version.ProductVersion,
+          &r.version.Comments, &r.version.LegalTrademarks, &r.version.PrivateBuild, &r.version.SpecialBuild})
         io.Field(*text, kVersionTextSize);
     io.U32(r.acmDriver.cFormatTags);
     io.Field(r.acmDriver.szLongName, kNameTextSize);
@@ -513,7 +512,8 @@ std::vector<uint8_t> ReadCopy(const std::filesystem::path& path, bool withRecord
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= kHeaderBytes &&
         static_cast<uint64_t>(st.st_size) <= kMaxInventoryCacheBytes) {
         size_t size = static_cast<size_t>(st.st_size);
-        if (!withRecords && ReadStart(fd, bytes, kHeaderBytes)) size = std::min<size_t>(size, LoadU32le(bytes, kChainsEndAt));
+        if (!withRecords && ReadStart(fd, bytes, kHeaderBytes))
+            size = std::min<size_t>(size, LoadU32le(bytes, kChainsEndAt));
         if (size >= kHeaderBytes) (void)ReadStart(fd, bytes, size);
         else bytes.clear();
     }

@@ -44,10 +44,10 @@ struct InventoryCacheKey {
         bool operator==(const FileStamp&) const = default;
     };
     FileStamp machineHive;
-    std::string userKeys;    // the user's keys the enumerations read, as text
-    std::string pluginPath;  // the plugin path settings of the environment
-    std::string searchPath;  // PATH, when a file is named without a folder
-    uint64_t names = 0;      // NamesDigest of the codec data file
+    std::string userKeys;                                      // the user's keys the enumerations read, as text
+    std::string pluginPath;                                    // the plugin path settings of the environment
+    std::string searchPath;                                    // PATH, when a file is named without a folder
+    uint64_t names = 0;                                        // NamesDigest of the codec data file
     std::vector<std::pair<std::string, std::string>> folders;  // plugin folder, stamp
     std::vector<std::pair<std::string, std::string>> files;    // file, stamp ("missing" when not there)
     bool operator==(const InventoryCacheKey&) const = default;

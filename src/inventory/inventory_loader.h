@@ -47,8 +47,8 @@ using RegistrationStep = std::function<media::RegistrationResult(Registry&, cons
                                                                  const media::RegistrarProgress&)>;
 
 struct InventorySources {
-    std::filesystem::path registryFolder;  // the registry the loading thread reads (its own object on it)
-    std::string programFile;               // the server file of the built-in wrappers
+    std::filesystem::path registryFolder;          // the registry the loading thread reads (its own object on it)
+    std::string programFile;                       // the server file of the built-in wrappers
     std::shared_ptr<const CCodecDataFile> codecs;  // names for the format texts
     // How long the registration waits for another program's to end.
     std::chrono::milliseconds registrationWait{20000};

@@ -1,11 +1,10 @@
 #include "inventory/load_context.h"
 
-#include "platform/media/media_keys.h"
-
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
+
+#include "platform/media/media_keys.h"
 
 namespace zimra {
 

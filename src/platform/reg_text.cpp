@@ -238,8 +238,8 @@ private:
             size_t start = 0;
             while (start <= part.size()) {
                 size_t comma = part.find(',', start);
-                std::string_view item = Trim(part.substr(start, comma == std::string_view::npos ? part.npos
-                                                                                              : comma - start));
+                std::string_view item =
+                    Trim(part.substr(start, comma == std::string_view::npos ? part.npos : comma - start));
                 bool last = comma == std::string_view::npos;
                 if (item.empty()) {
                     // Only the end of a line (after a trailing comma, or an empty list) may be empty.
@@ -278,20 +278,20 @@ private:
             char e = s[at + 1];
             at += 2;
             switch (e) {
-                case '\\': out += '\\'; break;
-                case '"': out += '"'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'x': {
-                    int hi = at < s.size() ? HexValue(s[at]) : -1;
-                    int lo = at + 1 < s.size() ? HexValue(s[at + 1]) : -1;
-                    if (hi < 0 || lo < 0) return Error("\\x needs two hex digits");
-                    out += static_cast<char>(hi << 4 | lo);
-                    at += 2;
-                    break;
-                }
-                default: return Error(std::string("unknown escape \\") + e);
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'x': {
+                int hi = at < s.size() ? HexValue(s[at]) : -1;
+                int lo = at + 1 < s.size() ? HexValue(s[at + 1]) : -1;
+                if (hi < 0 || lo < 0) return Error("\\x needs two hex digits");
+                out += static_cast<char>(hi << 4 | lo);
+                at += 2;
+                break;
+            }
+            default: return Error(std::string("unknown escape \\") + e);
             }
         }
         return Error("missing closing quote");
@@ -370,8 +370,7 @@ RegTextParse ParseRegText(std::span<const uint8_t> bytes, RegTree& tree) {
     if (bytes.size() >= 2 && bytes[0] == kUtf16LeMark[0] && bytes[1] == kUtf16LeMark[1]) {
         if (!Utf16LeToUtf8(bytes.subspan(2), decoded)) return {false, 0, "the file is not valid UTF-16LE"};
         text = decoded;
-    } else if (bytes.size() >= 3 && bytes[0] == kUtf8Mark[0] && bytes[1] == kUtf8Mark[1] &&
-               bytes[2] == kUtf8Mark[2]) {
+    } else if (bytes.size() >= 3 && bytes[0] == kUtf8Mark[0] && bytes[1] == kUtf8Mark[1] && bytes[2] == kUtf8Mark[2]) {
         text.remove_prefix(3);
     }
     return Parser(text, tree).Run();
@@ -390,8 +389,12 @@ std::string QuoteRegString(std::string_view text) {
     out.reserve(text.size() + 2);
     for (size_t i = 0; i < text.size();) {
         auto c = static_cast<uint8_t>(text[i]);
-        const char* escape = c == '\\' ? "\\\\" : c == '"' ? "\\\"" : c == '\n' ? "\\n"
-                           : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
+        const char* escape = c == '\\'   ? "\\\\"
+                             : c == '"'  ? "\\\""
+                             : c == '\n' ? "\\n"
+                             : c == '\r' ? "\\r"
+                             : c == '\t' ? "\\t"
+                                         : nullptr;
         if (escape) {
             out += escape;
             ++i;

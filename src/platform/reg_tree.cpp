@@ -27,8 +27,8 @@ RegValue RegValue::Raw(uint32_t type, std::vector<uint8_t> bytes) { return {type
 
 std::optional<uint32_t> RegValue::AsDword() const {
     if (type != kRegDword || data.size() != 4) return std::nullopt;
-    return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-           static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 | static_cast<uint32_t>(data[2]) << 16 |
+           static_cast<uint32_t>(data[3]) << 24;
 }
 
 std::optional<std::string> RegValue::AsText() const {
@@ -60,12 +60,12 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;        // no overlong forms
-        if (lead == 0xED) high = 0x9F;       // no surrogates
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0) low = 0x90;        // no overlong forms
-        if (lead == 0xF4) high = 0x8F;       // nothing past U+10FFFF
+        if (lead == 0xF0) low = 0x90;   // no overlong forms
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
     } else {
         return 0;
     }

@@ -54,7 +54,7 @@ private:
 
 std::string LocalTimeStamp() {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     char buf[32] = "00000000-000000";
     if (::localtime_r(&now, &local)) std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
     return buf;
@@ -232,9 +232,8 @@ bool Registry::MoveAside(Hive& hive, const std::string& why, const FileStamp& co
         error = RenameNoReplace(hive.file, aside);
         if (error == 0) {
             SyncFolder(folder_);
-            warnings_.push_back(
-                        "The registry file was moved to \"" + aside.string() + "\" because it could not be read (" +
-                            why + "). The registry starts empty.");
+            warnings_.push_back("The registry file was moved to \"" + aside.string() +
+                                "\" because it could not be read (" + why + "). The registry starts empty.");
             return true;
         }
     }
@@ -246,18 +245,17 @@ void Registry::WarnNotMoved(Hive& hive, const std::string& why, const FileStamp&
     // Once per version of the file, not at every operation.
     if (hive.warnedStamp == corrupt) return;
     hive.warnedStamp = corrupt;
-    warnings_.push_back(
-                "The registry file \"" + hive.file.string() + "\" could not be read (" + why +
-                    ") and could not be moved aside: " + SystemErrorText(error) +
-                    ". The registry starts empty and the file is left unchanged.");
+    warnings_.push_back("The registry file \"" + hive.file.string() + "\" could not be read (" + why +
+                        ") and could not be moved aside: " + SystemErrorText(error) +
+                        ". The registry starts empty and the file is left unchanged.");
 }
 
 bool Registry::ReadLocked(Hive& hive, RegTree& tree, FileStamp& stamp, int& error) {
     std::string why;
     switch (Load(hive, tree, stamp, error, why)) {
-        case LoadState::Loaded: return true;
-        case LoadState::Unreadable: return false;
-        case LoadState::Corrupt: break;
+    case LoadState::Loaded: return true;
+    case LoadState::Unreadable: return false;
+    case LoadState::Corrupt: break;
     }
     tree = RegTree();
     FileStamp corrupt = stamp;
@@ -308,17 +306,17 @@ void Registry::Refresh(Hive& hive) {
 
 bool Registry::Apply(RegTree& tree, const PendingOp& op) {
     switch (op.kind) {
-        case OpKind::CreateKey: tree.Create(op.path); return true;
-        case OpKind::SetValue: tree.Create(op.path).SetValue(op.name, op.value); return true;
-        case OpKind::DeleteValue: {
-            RegKeyNode* key = tree.Find(op.path);
-            return key && key->RemoveValue(op.name);
-        }
-        case OpKind::DeleteKey: {
-            RegKeyNode* key = tree.Find(op.path);
-            return key && !key->HasSubkeys() && tree.Remove(op.path);
-        }
-        case OpKind::DeleteTree: return tree.Remove(op.path);
+    case OpKind::CreateKey: tree.Create(op.path); return true;
+    case OpKind::SetValue: tree.Create(op.path).SetValue(op.name, op.value); return true;
+    case OpKind::DeleteValue: {
+        RegKeyNode* key = tree.Find(op.path);
+        return key && key->RemoveValue(op.name);
+    }
+    case OpKind::DeleteKey: {
+        RegKeyNode* key = tree.Find(op.path);
+        return key && !key->HasSubkeys() && tree.Remove(op.path);
+    }
+    case OpKind::DeleteTree: return tree.Remove(op.path);
     }
     return false;
 }
@@ -437,9 +435,7 @@ void Registry::EndView() {
 }
 
 void Registry::BeginBatch() {
-    return Locked([&]() -> void {
-        ++batchDepth_;
-    });
+    return Locked([&]() -> void { ++batchDepth_; });
 }
 
 RegResult Registry::EndBatch() {
@@ -487,9 +483,7 @@ RegResult Registry::WriteFile(const Hive& hive, const RegTree& tree) {
 }
 
 RegResult Registry::Commit() {
-    return Locked([&]() -> RegResult {
-        return CommitAllLocked();
-    });
+    return Locked([&]() -> RegResult { return CommitAllLocked(); });
 }
 
 RegResult Registry::CommitAllLocked() {

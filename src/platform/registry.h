@@ -64,9 +64,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
-
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/reg_tree.h"
 
@@ -189,8 +188,8 @@ private:
         std::vector<PendingOp> pending;
         FileStamp stamp;
         bool stampKnown = false;
-        FileStamp warnedStamp;  // the unmovable corrupt file last warned about
-        bool used = false;      // read at least once
+        FileStamp warnedStamp;    // the unmovable corrupt file last warned about
+        bool used = false;        // read at least once
         bool seenInView = false;  // looked at since the open view began
     };
 
@@ -226,7 +225,7 @@ private:
     mutable std::mutex mutex_;  // guards everything below
     std::filesystem::path folder_;
     MessageSink& messages_;
-    std::array<Hive, 2> hives_;  // by RegStoredRoot
+    std::array<Hive, 2> hives_;                  // by RegStoredRoot
     mutable std::vector<std::string> warnings_;  // raised under the mutex, shown after it
     int batchDepth_ = 0;
     int viewDepth_ = 0;

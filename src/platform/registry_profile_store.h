@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/settings.h"
 #include "platform/registry.h"
+#include "session/settings.h"
 
 namespace zimra {
 

@@ -18,7 +18,10 @@ constexpr std::array<int, kPrimeCount + 1> MakePrimeTable() {
     for (int c = 2; c <= kLargestPrime && n < kPrimeCount; ++c) {
         bool prime = true;
         for (int d = 2; d * d <= c; ++d)
-            if (c % d == 0) { prime = false; break; }
+            if (c % d == 0) {
+                prime = false;
+                break;
+            }
         if (prime) t[static_cast<size_t>(n++)] = c;
     }
     t[static_cast<size_t>(n)] = -1;
@@ -65,11 +68,10 @@ void ReduceFraction(int& num, int& den) {
 
 std::string CropText(int top, int bottom, int left, int right, const FormatRow& dest) {
     bool longWords = (top == 0 && bottom == 0) || (left == 0 && right == 0);
-    std::string text = longWords ? Phrase(left, right, "left", "right", "each side")
-                                 : Phrase(left, right, "l", "r", "l/r");
+    std::string text =
+        longWords ? Phrase(left, right, "left", "right", "each side") : Phrase(left, right, "l", "r", "l/r");
     if (!longWords) text += ", ";
-    text += longWords ? Phrase(top, bottom, "top", "bottom", "top and bottom")
-                      : Phrase(top, bottom, "t", "b", "t/b");
+    text += longWords ? Phrase(top, bottom, "top", "bottom", "top and bottom") : Phrase(top, bottom, "t", "b", "t/b");
     text += Format(" for %d x %d", dest.nWidth, dest.nHeight);
     if (text.size() > kAspectTextMax) text.resize(kAspectTextMax);
     return text;
@@ -83,8 +85,8 @@ int AspectConvert(AspectJob& job) {
         return 0;
     }
     job.nTvSystem = pal ? kTvPal : kTvNtsc;
-    std::span<const FormatRow> table = pal ? std::span<const FormatRow>(kPalFormats)
-                                           : std::span<const FormatRow>(kNtscFormats);
+    std::span<const FormatRow> table =
+        pal ? std::span<const FormatRow>(kPalFormats) : std::span<const FormatRow>(kNtscFormats);
     const double basePixelAspect = pal ? kPalPixelAspect : kNtscPixelAspect;
     const int32_t aviDivisor = pal ? kPalAviDivisor : kNtscAviDivisor;
 
@@ -101,10 +103,14 @@ int AspectConvert(AspectJob& job) {
 
     const FormatRow* d = nullptr;
     if (job.nTarget >= 0) {
-        if (static_cast<size_t>(job.nTarget) <= static_cast<size_t>(kAspectTargetDvd)) d = &table[static_cast<size_t>(job.nTarget)];
+        if (static_cast<size_t>(job.nTarget) <= static_cast<size_t>(kAspectTargetDvd))
+            d = &table[static_cast<size_t>(job.nTarget)];
     } else {
         for (size_t i = 0; i < table.size() && table[i].nWidth != 0; ++i)
-            if (table[i].bAvi != 0 && table[i].nLineFactor == s.nLineFactor) { d = &table[i]; break; }
+            if (table[i].bAvi != 0 && table[i].nLineFactor == s.nLineFactor) {
+                d = &table[i];
+                break;
+            }
     }
 
     double expected = 12.0 / (s.nLineFactor * s.nSampleUnits) * basePixelAspect;
@@ -137,12 +143,9 @@ int AspectConvert(AspectJob& job) {
         job.szResize = Format("Resize to %d x %d  (%s %s)", newWidth, newHeight, w.c_str(), h.c_str());
     }
 
-    if (left == 0 && right == 0 && top == 0 && bottom == 0)
-        job.szCrop = "No cropping req'd";
-    else if (job.nTarget == kAspectTargetAvi)
-        job.szCrop = "No cropping (unless 3:2 frame req'd for AVI)";
-    else
-        job.szCrop = CropText(top, bottom, left, right, *d);
+    if (left == 0 && right == 0 && top == 0 && bottom == 0) job.szCrop = "No cropping req'd";
+    else if (job.nTarget == kAspectTargetAvi) job.szCrop = "No cropping (unless 3:2 frame req'd for AVI)";
+    else job.szCrop = CropText(top, bottom, left, right, *d);
     return 1;
 }
 

@@ -30,10 +30,10 @@ struct AspectJob {
     int32_t nHeight = 0;
     bool bPal = false;  // the caller expects a PAL source
     int nTarget = kAspectCheckOnly;
-    int nMatchRow = 0;          // out: the source's row
-    int nTvSystem = kTvNeither; // out
-    std::string szResize;       // out, at most kAspectTextMax characters
-    std::string szCrop;         // out, at most kAspectTextMax characters
+    int nMatchRow = 0;           // out: the source's row
+    int nTvSystem = kTvNeither;  // out
+    std::string szResize;        // out, at most kAspectTextMax characters
+    std::string szCrop;          // out, at most kAspectTextMax characters
 };
 
 // One frame size of a TV system.
@@ -49,10 +49,10 @@ struct FormatRow {
 // Rows 0 to 3 are the VCD, SVCD, CVD and DVD targets; each table ends with a
 // row of zeros.
 inline constexpr std::array<FormatRow, 12> kPalFormats = {{
-    {352, 288, 2, 6, 0},     // VCD
-    {480, 576, 1, 8, 0},     // SVCD
-    {352, 576, 1, 6, 0},     // CVD
-    {720, 576, 1, 12, 0},    // DVD
+    {352, 288, 2, 6, 0},   // VCD
+    {480, 576, 1, 8, 0},   // SVCD
+    {352, 576, 1, 6, 0},   // CVD
+    {720, 576, 1, 12, 0},  // DVD
     {768, 576, 1, 512, 1},
     {384, 288, 2, 256, 1},
     {192, 144, 4, 128, 1},
@@ -64,10 +64,10 @@ inline constexpr std::array<FormatRow, 12> kPalFormats = {{
 }};
 
 inline constexpr std::array<FormatRow, 12> kNtscFormats = {{
-    {352, 240, 2, 6, 0},     // VCD
-    {480, 480, 1, 8, 0},     // SVCD
-    {352, 480, 1, 6, 0},     // CVD
-    {720, 480, 1, 12, 0},    // DVD
+    {352, 240, 2, 6, 0},   // VCD
+    {480, 480, 1, 8, 0},   // SVCD
+    {352, 480, 1, 6, 0},   // CVD
+    {720, 480, 1, 12, 0},  // DVD
     {648, 486, 1, 51840, 1},
     {324, 243, 2, 25920, 1},
     {162, 122, 4, 12960, 1},

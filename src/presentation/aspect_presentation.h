@@ -12,10 +12,10 @@ namespace zimra {
 
 // Target buttons in button order, with their targets and field names.
 struct ConversionTarget {
-    std::string_view name;        // "VCD" ...
-    int nTarget;                  // the AspectJob target
-    std::string_view resizeField; // the resize text's field
-    std::string_view cropField;   // the pad/trim text's field
+    std::string_view name;         // "VCD" ...
+    int nTarget;                   // the AspectJob target
+    std::string_view resizeField;  // the resize text's field
+    std::string_view cropField;    // the pad/trim text's field
 };
 inline constexpr std::array<ConversionTarget, kTargetButtonCount> kConversionTargets = {{
     {"VCD", kAspectTargetVcd, "VIDEO_ASPECT_CONVERT_VCD_1", "VIDEO_ASPECT_CONVERT_VCD_2"},

@@ -1,10 +1,10 @@
 #include "presentation/audio_presentation.h"
-#include "core/ascii_text.h"
 
 #include <cstring>
 
-#include "parsers/container/signatures.h"
+#include "core/ascii_text.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "parsers/container/signatures.h"
 #include "presentation/codec_status.h"
 #include "presentation/format_text.h"
 #include "presentation/presentation.h"

@@ -1,7 +1,7 @@
 #include "presentation/codec_status.h"
 
-#include "parsers/container/signatures.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "parsers/container/signatures.h"
 #include "presentation/presentation.h"
 #include "records/stream_values.h"
 
@@ -75,7 +75,8 @@ void DecideVideoCodecStatus(PresentationContext& ctx, const CodecRow* codecEntry
         state.nVideoCodecStatus = kCodecStatusDisabled;
         return;
     }
-    state.nVideoCodecStatus = CheckedStatus(ctx, [&](CodecChainSearch& chains) { return chains.VideoCodecInstalled(state); });
+    state.nVideoCodecStatus =
+        CheckedStatus(ctx, [&](CodecChainSearch& chains) { return chains.VideoCodecInstalled(state); });
 }
 
 void ShowVideoCodecStatus(PresentationContext& ctx) {
@@ -87,10 +88,8 @@ void ShowVideoCodecStatus(PresentationContext& ctx) {
 
 void DecideAudioCodecStatus(PresentationContext& ctx, const MediaStream& stream, int k) {
     PresentationState& state = ctx.state;
-    if (FormatTag(stream) == kPcmFormatTag)
-        state.nAudioCodecStatus = kCodecStatusNotRequired;
-    else if (!ctx.useCodecInfo)
-        state.nAudioCodecStatus = kCodecStatusDisabled;
+    if (FormatTag(stream) == kPcmFormatTag) state.nAudioCodecStatus = kCodecStatusNotRequired;
+    else if (!ctx.useCodecInfo) state.nAudioCodecStatus = kCodecStatusDisabled;
     else
         state.nAudioCodecStatus =
             CheckedStatus(ctx, [&](CodecChainSearch& chains) { return chains.AudioCodecInstalled(state, stream); });

@@ -1,8 +1,8 @@
 // Turning the summary records into boxes, lamps, lines and result fields.
 #pragma once
 
-#include "presentation/presentation_state.h"
 #include "core/report.h"
+#include "presentation/presentation_state.h"
 
 namespace zimra {
 
@@ -15,7 +15,7 @@ struct PresentationContext {
     Report& report;
     CMediaFileReader* reader;  // the open file, for estimates; null once it is closed
     const CCodecDataFile& codecs;
-    bool useCodecInfo;  // codec interaction switched on in the settings
+    bool useCodecInfo;                   // codec interaction switched on in the settings
     CodecChainSearch* chains = nullptr;  // the codec inventory's chain search; none yet
 };
 

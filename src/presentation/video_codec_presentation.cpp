@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "parsers/container/signatures.h"
 #include "core/ascii_text.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "parsers/container/signatures.h"
 #include "presentation/codec_status.h"
 #include "presentation/presentation.h"
 
@@ -30,7 +30,6 @@ uint32_t FourCcNumber(const char (&code)[4]) {
     for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<uint8_t>(code[i]);
     return n;
 }
-
 
 }  // namespace
 

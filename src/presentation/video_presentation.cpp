@@ -4,13 +4,13 @@
 #include <limits>
 #include <string>
 
-#include "records/container_record.h"
 #include "core/media_file_reader.h"
 #include "core/number_format.h"
 #include "presentation/aspect_presentation.h"
 #include "presentation/aspect_text.h"
 #include "presentation/format_text.h"
 #include "presentation/presentation.h"
+#include "records/container_record.h"
 #include "records/stream_values.h"
 
 namespace zimra {
@@ -28,9 +28,7 @@ bool AnySource(const VideoStream& v, T VideoSummary::*field) {
     return std::any_of(v.summary.begin(), v.summary.end(), [field](const VideoSummary& s) { return s.*field != 0; });
 }
 
-int32_t ToInt32(uint64_t n) {
-    return static_cast<int32_t>(std::min<uint64_t>(n, std::numeric_limits<int32_t>::max()));
-}
+int32_t ToInt32(uint64_t n) { return static_cast<int32_t>(std::min<uint64_t>(n, std::numeric_limits<int32_t>::max())); }
 
 // The frame-rate box: frames per second, and for interlaced material the
 // fields per second (and the film rate under 3:2 pull-down).
@@ -121,8 +119,7 @@ void PresentVideo(PresentationContext& ctx) {
         const VideoSummary& header = v.summary[kVideoAviStream];
         if (header.dwFramePeriod != 0 && header.dwRate != 0 && header.dwScale != 0)
             fps = static_cast<double>(header.dwRate) / header.dwScale;
-        else
-            fps = 1.0 / (period * 1e-6);
+        else fps = 1.0 / (period * 1e-6);
         report.SetBox(Box::FrameRate, FrameRateText(fps, v.mpeg2));
         fields.FormatField("VIDEO_FPS", 0, "%.3f", fps);
     }
@@ -175,7 +172,7 @@ void PresentVideo(PresentationContext& ctx) {
     if (frames == 0 && runTime > 0 && fps > 0) {
         double estimate = runTime * fps * 0.001;
         frames = estimate >= std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                                    : static_cast<uint32_t>(estimate);
+                                                                  : static_cast<uint32_t>(estimate);
         framePrefix = "~";
     }
     std::string frameText;

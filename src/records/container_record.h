@@ -27,8 +27,8 @@ inline constexpr size_t kUserDataMax = 16'383;
 inline constexpr size_t kStopPathMax = 127;
 
 struct ContainerRecord {
-    int nWalkResult = 0;       // 1: the RIFF tree was walked to its end
-    int nAudioCount = 0;       // audio streams the container declares
+    int nWalkResult = 0;  // 1: the RIFF tree was walked to its end
+    int nAudioCount = 0;  // audio streams the container declares
     int nVideoCount = 0;
     int nOtherCount = 0;
 
@@ -55,7 +55,7 @@ struct ContainerRecord {
 
     // MPEG multiplex facts.
     int nMpegType = 0;
-    int nSysBitrate = 0;       // kb/s
+    int nSysBitrate = 0;  // kb/s
     bool bSysVbr = false;
     int nEstPlayTimeMs = 0;
     // Video payload bytes of the whole multiplex, scaled up from the part

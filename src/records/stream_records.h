@@ -34,7 +34,10 @@ public:
         bytes_.insert(bytes_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
         return n;
     }
-    void Clear() { bytes_.clear(); bytes_.shrink_to_fit(); }
+    void Clear() {
+        bytes_.clear();
+        bytes_.shrink_to_fit();
+    }
     // Empties the buffer but keeps its storage, for a buffer that serves file
     // after file.
     void Empty() { bytes_.clear(); }
@@ -46,14 +49,14 @@ private:
 // --- Video --------------------------------------------------------------
 
 struct VideoSummary {
-    int nMpegVer = 0;               // index into kVersionNames (only the MPEG source)
-    char fourCC[4] = {};            // file order
-    uint32_t dwFramePeriod = 0;     // microseconds
+    int nMpegVer = 0;            // index into kVersionNames (only the MPEG source)
+    char fourCC[4] = {};         // file order
+    uint32_t dwFramePeriod = 0;  // microseconds
     uint32_t dwFrameCount = 0;
-    uint32_t dwRunTime = 0;         // milliseconds
-    uint32_t dwMinRunTime = 0;      // milliseconds, lower bound
-    int32_t nBitrateAvg = 0;        // kb/s; -1 = variable, to be estimated
-    uint32_t dwBitrateMax = 0;      // bits per second
+    uint32_t dwRunTime = 0;     // milliseconds
+    uint32_t dwMinRunTime = 0;  // milliseconds, lower bound
+    int32_t nBitrateAvg = 0;    // kb/s; -1 = variable, to be estimated
+    uint32_t dwBitrateMax = 0;  // bits per second
     uint32_t dwWidth = 0;
     uint32_t dwHeight = 0;
     uint32_t dwSarX = 0, dwSarY = 0;
@@ -76,9 +79,9 @@ struct Mpeg2Flags {
 
 // A run of consecutive AVI data chunks of one stream.
 struct ChunkRun {
-    uint64_t qwFilePos = 0;   // file position of the first chunk's data
-    uint32_t dwBufOffset = 0; // where that data went in the stream buffer
-    uint32_t dwBytes = 0;     // bytes requested for the run's chunks
+    uint64_t qwFilePos = 0;    // file position of the first chunk's data
+    uint32_t dwBufOffset = 0;  // where that data went in the stream buffer
+    uint32_t dwBytes = 0;      // bytes requested for the run's chunks
     int nChunks = 0;
 };
 
@@ -110,8 +113,14 @@ struct VideoStream {
 
 // Audio sources; the index equals the nSourceKind its parser writes.
 enum AudioSource : int {
-    kAudioNone = 0, kAudioMp3 = 1, kAudioAc3 = 2, kAudioWav = 3, kAudioAvi = 4,
-    kAudioDts = 5, kAudioAac = 6, kAudioSourceCount = 7
+    kAudioNone = 0,
+    kAudioMp3 = 1,
+    kAudioAc3 = 2,
+    kAudioWav = 3,
+    kAudioAvi = 4,
+    kAudioDts = 5,
+    kAudioAac = 6,
+    kAudioSourceCount = 7
 };
 
 // Frame boundary table capacity: entry 0 is the first counted frame's start,
@@ -122,9 +131,9 @@ struct AudioSummary {
     int nSourceKind = 0;
     uint16_t wFormatTag = 0;
     int Channels = 0;
-    int BITRATE_TYPE = 0;        // index into kBitrateTypeNames
-    int MP3_VER = 0;             // index into kVersionNames
-    int MP3_LAYER = 0;           // index into kLayerNames
+    int BITRATE_TYPE = 0;               // index into kBitrateTypeNames
+    int MP3_VER = 0;                    // index into kVersionNames
+    int MP3_LAYER = 0;                  // index into kLayerNames
     std::string_view Profile;           // constant texts only
     std::string_view MPEG_STEREO_TYPE;  // constant texts only
     std::string_view Usage;             // constant texts only
@@ -133,9 +142,9 @@ struct AudioSummary {
     int nFramePeriod = 0;  // microseconds
     int nFrameCount = 0;
     char szVbrTag[32] = {};
-    int nBitrate1 = 0;           // kb/s
+    int nBitrate1 = 0;  // kb/s
     int nBitrate2 = 0;
-    int nSampleFreq = 0;         // Hz
+    int nSampleFreq = 0;  // Hz
     int nInterleaveSplit = 0;
     bool bAdif = false;
     std::vector<uint32_t> dwFrameBound;  // grows up to kMaxFrameBounds entries
@@ -183,14 +192,12 @@ enum MpegVersion : int {
     kVersionMpeg25 = 4,
     kVersionMpeg4 = 5,
 };
-inline constexpr std::array<std::string_view, 6> kVersionNames = {
-    "None", "Unknown", "MPEG-1", "MPEG-2", "MPEG \"2.5\"", "MPEG-4"};
+inline constexpr std::array<std::string_view, 6> kVersionNames = {"None",   "Unknown",      "MPEG-1",
+                                                                  "MPEG-2", "MPEG \"2.5\"", "MPEG-4"};
 enum MpegLayer : int { kLayerNone = 0, kLayerUnknown = 1, kLayer1 = 2, kLayer2 = 3, kLayer3 = 4 };
-inline constexpr std::array<std::string_view, 5> kLayerNames = {
-    "None", "Unknown", "Layer 1", "Layer 2", "Layer 3"};
+inline constexpr std::array<std::string_view, 5> kLayerNames = {"None", "Unknown", "Layer 1", "Layer 2", "Layer 3"};
 inline constexpr std::array<std::string_view, 3> kBitrateTypeNames = {"", "CBR", "VBR"};
-inline constexpr std::array<std::string_view, 7> kAudioSourceNames = {
-    "", "MP3", "AC3", "WAV", "AVI", "DTS", "AAC"};
+inline constexpr std::array<std::string_view, 7> kAudioSourceNames = {"", "MP3", "AC3", "WAV", "AVI", "DTS", "AAC"};
 
 // Table lookups that give the empty text for an index out of range.
 template <size_t N>

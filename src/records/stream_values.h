@@ -39,7 +39,7 @@ inline bool IsDvdLpcm(const MediaStream& stream) { return stream.nSubstreamId >=
 inline constexpr uint16_t kPcmFormatTag = 1;
 
 struct AudioSpan {
-    int status = 0;   // 0 measured, 1 starts inside the first frame, 2 outside the counted frames
+    int status = 0;  // 0 measured, 1 starts inside the first frame, 2 outside the counted frames
     double ms = 0.0;
 };
 

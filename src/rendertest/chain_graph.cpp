@@ -122,9 +122,9 @@ bool BuildChainGraph(CTestGraph& graphObj, ChainKind kind, const std::string& pa
         else if (std::optional<Guid> parsed = Guid::Parse(record.szClsid)) clsid = *parsed;
         else {
             hrOut = media::kEInvalidArg;
-            errorText = Cut("Failed to create instance of " + record.szName +
-                            " - Unable to create usable CLSID from string " + record.szClsid +
-                            ". CLSIDFromString() failed. Error: " + ResultText(codecs, hrOut));
+            errorText =
+                Cut("Failed to create instance of " + record.szName + " - Unable to create usable CLSID from string " +
+                    record.szClsid + ". CLSIDFromString() failed. Error: " + ResultText(codecs, hrOut));
             return false;
         }
         media::GraphFilter* filter = nullptr;
@@ -138,11 +138,11 @@ bool BuildChainGraph(CTestGraph& graphObj, ChainKind kind, const std::string& pa
                 errorText = "Failed to create instance of ACM wrapper. CoCreateInstance() failed.  Error: " +
                             ResultText(codecs, hr);
             else if (record.nKind == kKindDmo)
-                errorText = "Failed to create instance of DMO filter " + record.szName + ". Error: " +
-                            ResultText(codecs, hr);
+                errorText =
+                    "Failed to create instance of DMO filter " + record.szName + ". Error: " + ResultText(codecs, hr);
             else
-                errorText = "Failed to create instance of " + record.szName + ". CoCreateInstance() failed. Error: " +
-                            ResultText(codecs, hr);
+                errorText = "Failed to create instance of " + record.szName +
+                            ". CoCreateInstance() failed. Error: " + ResultText(codecs, hr);
             errorText = Cut(errorText);
             return false;
         }
@@ -150,8 +150,8 @@ bool BuildChainGraph(CTestGraph& graphObj, ChainKind kind, const std::string& pa
         hr = g.AddFilter(filter, ChainFilterName(record));
         if (media::Failed(hr)) {
             hrOut = hr;
-            errorText = Cut("Failed to add an instance of " + record.szName + " to the graph. AddFilter() failed. Error: " +
-                            ResultText(codecs, hr));
+            errorText = Cut("Failed to add an instance of " + record.szName +
+                            " to the graph. AddFilter() failed. Error: " + ResultText(codecs, hr));
             return false;
         }
         // c. Connect its first input pin.
@@ -160,10 +160,10 @@ bool BuildChainGraph(CTestGraph& graphObj, ChainKind kind, const std::string& pa
         hr = g.ConnectDirect(outPin, inPin);
         if (media::Failed(hr)) {
             hrOut = hr;
-            errorText = Cut("Failed to connect Output pin " + Hex(outPin) + " (\"" + outPin->name + "\") on " +
-                            currentName + " to input pin " + Hex(inPin) + " (\"" + inPin->name + "\") on filter " +
-                            Hex(filter) + " (\"" + record.szName + "\").ConnectDirect() failed. Error: " +
-                            ResultText(codecs, hr));
+            errorText =
+                Cut("Failed to connect Output pin " + Hex(outPin) + " (\"" + outPin->name + "\") on " + currentName +
+                    " to input pin " + Hex(inPin) + " (\"" + inPin->name + "\") on filter " + Hex(filter) + " (\"" +
+                    record.szName + "\").ConnectDirect() failed. Error: " + ResultText(codecs, hr));
             return false;
         }
         // d. Go on from its output.

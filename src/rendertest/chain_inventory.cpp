@@ -69,7 +69,8 @@ int ChainInventory::Find(const Guid& clsid) const {
 }
 
 Guid ChainInventory::VideoRendererClass() const {
-    return Find(media::kClsidVideoRendererDefault) >= 0 ? media::kClsidVideoRendererDefault : media::kClsidVideoRenderer;
+    return Find(media::kClsidVideoRendererDefault) >= 0 ? media::kClsidVideoRendererDefault
+                                                        : media::kClsidVideoRenderer;
 }
 
 }  // namespace zimra

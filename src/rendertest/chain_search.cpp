@@ -25,7 +25,11 @@ class Search {
 public:
     Search(CFilterChain& chain, const ChainInventory& inventory, const ChainExclusions& exclusions, int target,
            const MediaTypePair& stream)
-        : chain_(chain), inventory_(inventory), exclusions_(exclusions), target_(target), stream_(stream),
+        : chain_(chain),
+          inventory_(inventory),
+          exclusions_(exclusions),
+          target_(target),
+          stream_(stream),
           onChain_(static_cast<size_t>(inventory.Count()), 0) {}
 
     bool Run(const MediaTypePair& source) {

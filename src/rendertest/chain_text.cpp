@@ -85,8 +85,7 @@ int ProposeAlternatives(ChainKind kind, std::array<CFilterChain, 3>& chains, Cha
         if (!decoder) break;
         if (std::optional<int> splitter = FirstSplitterStage(chain, inventory))
             exclusions.ExcludeAfter(*decoder, *splitter);
-        else
-            exclusions.Exclude(*decoder);
+        else exclusions.Exclude(*decoder);
     }
     return shown;
 }

@@ -86,11 +86,12 @@ ChainTypes AudioChainTypes(const PresentationState& state, const MediaStream& st
     }
     if (Recognised(stream, kAudioMp3)) {
         const AudioSummary& mp3 = stream.Audio[kAudioMp3];
-        const bool version = mp3.MP3_VER == kVersionMpeg1 || mp3.MP3_VER == kVersionMpeg2 ||
-                             mp3.MP3_VER == kVersionMpeg25;
+        const bool version =
+            mp3.MP3_VER == kVersionMpeg1 || mp3.MP3_VER == kVersionMpeg2 || mp3.MP3_VER == kVersionMpeg25;
         // Layers I and II are not MP3: their decoders take another tag.
         if (version && mp3.MP3_LAYER == kLayer3) t.stream = AudioTag(kTagMpegLayer3);
-        else if (version && (mp3.MP3_LAYER == kLayer1 || mp3.MP3_LAYER == kLayer2)) t.stream = AudioTag(kTagMpegLayer12);
+        else if (version && (mp3.MP3_LAYER == kLayer1 || mp3.MP3_LAYER == kLayer2))
+            t.stream = AudioTag(kTagMpegLayer12);
     } else if (Recognised(stream, kAudioAc3)) {
         t.stream = Audio(media::kSubtypeDolbyAc3);
     } else if (Recognised(stream, kAudioDts)) {

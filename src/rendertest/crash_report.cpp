@@ -1,8 +1,7 @@
 #include "rendertest/crash_report.h"
 
-#include <unistd.h>
-
 #include <cctype>
+#include <unistd.h>
 #include <vector>
 
 namespace zimra {
@@ -25,8 +24,7 @@ std::string ComposeCrashReport(const CrashRecord& record, std::string_view ownPr
         text = "Warning: DirectShow crashed while attempting to render this file.\r\n\r\n";
     else if (record.nCrashState == kCrashReporting || record.nCrashState == kCrashCollecting)
         text = "Warning: DirectShow crashed while Zimra was attempting to obtain information about a codec.\r\n\r\n";
-    else
-        text = "Warning: Zimra has intercepted a crash condition.\r\n\r\n";
+    else text = "Warning: Zimra has intercepted a crash condition.\r\n\r\n";
     text +=
         "This is usually due to damaged, misconfigured, conflicting, or poorly written codec drivers.  It is "
         "possible, perhaps even likely, that other media players will crash when they attempt to play this file as "

@@ -28,9 +28,9 @@ std::string NameOf(const media::RenderedFilter& f, const CCodecInventory* invent
     if (!inventory || f.factory.empty()) return f.name;
     ChainFilterEntry entry{f.name, f.clsid, Guid{}};
     int record = -1;
-    (void)ResolveChainFilter(std::span<const CodecRecord>(inventory->records.data(),
-                                                          static_cast<size_t>(inventory->Count())),
-                             inventory->Count(), entry, record);
+    (void)ResolveChainFilter(
+        std::span<const CodecRecord>(inventory->records.data(), static_cast<size_t>(inventory->Count())),
+        inventory->Count(), entry, record);
     return entry.name;
 }
 
@@ -93,8 +93,7 @@ std::shared_ptr<RenderJob> RenderJob::Start(std::string path, ChainRendering ren
                                             std::chrono::milliseconds deadline) {
     auto shared = std::make_shared<Shared>();
     shared->deadline = std::chrono::steady_clock::now() + deadline;
-    std::thread([shared, path = std::move(path), rendering = std::move(rendering),
-                 inventory = std::move(inventory)] {
+    std::thread([shared, path = std::move(path), rendering = std::move(rendering), inventory = std::move(inventory)] {
         RenderJobReport report;
         std::shared_ptr<media::MediaGraph> graph;
         media::RenderFileResult result;

@@ -22,8 +22,10 @@ std::vector<PaneLine> SystemRenderLines(int state, media::HResult hr, std::strin
             lines.push_back({std::string(kRenderPartialFailure), Tone::Bad});
         } else {
             lines.push_back({std::string(kRenderOkFilters), Tone::Good});
-            if (!videoFilters.empty()) lines.push_back({std::string(kVideoPrefix) + std::string(videoFilters), Tone::Good});
-            if (!audioFilters.empty()) lines.push_back({std::string(kAudioPrefix) + std::string(audioFilters), Tone::Good});
+            if (!videoFilters.empty())
+                lines.push_back({std::string(kVideoPrefix) + std::string(videoFilters), Tone::Good});
+            if (!audioFilters.empty())
+                lines.push_back({std::string(kAudioPrefix) + std::string(audioFilters), Tone::Good});
         }
     }
     return lines;

@@ -17,7 +17,8 @@ inline constexpr std::string_view kVideoRenderOk = "Video Render OK. Use [3] to 
 inline constexpr std::string_view kAudioRenderOk = "Audio Render OK. Use [3] to play.";
 inline constexpr std::string_view kRenderOkFilters = "Render OK; the following combination of filters was used:";
 inline constexpr std::string_view kRenderPartialFailure = "Render: Partial Failure";
-inline constexpr std::string_view kRenderFailedText = "Rendering failed. Following is the error reported by DirectShow:";
+inline constexpr std::string_view kRenderFailedText =
+    "Rendering failed. Following is the error reported by DirectShow:";
 inline constexpr std::string_view kRenderCrashedText = "<< DirectShow crashed while rendering >>";
 inline constexpr std::string_view kVideoPrefix = "Video: ";
 inline constexpr std::string_view kAudioPrefix = "Audio: ";

@@ -1,21 +1,19 @@
 #include "session/analysis_driver.h"
 
-#include "presentation/codec_status.h"
-
 #include <cstdio>
 
 #include "core/media_file_reader.h"
 #include "core/number_format.h"
-#include "parsers/container/signatures.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "parsers/container/signatures.h"
 #include "parsers/mpeg/mpeg_demux.h"
 #include "parsers/mpeg/stream_scanners.h"
+#include "parsers/riff/avi_assessment.h"
+#include "parsers/riff/riff_walker.h"
 #include "presentation/codec_status.h"
 #include "presentation/presentation.h"
 #include "records/stream_values.h"
-#include "parsers/riff/avi_assessment.h"
-#include "parsers/riff/riff_walker.h"
+#include "session/settings.h"
 
 namespace zimra {
 
@@ -42,7 +40,10 @@ std::string FileName(const std::string& path) {
 
 CAnalysisDriver::CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings,
                                  const CCodecDataFile& codecs, MessageSink& messages)
-    : report_(sink, fields), settings_(settings), codecs_(codecs), messages_(messages),
+    : report_(sink, fields),
+      settings_(settings),
+      codecs_(codecs),
+      messages_(messages),
       reader_(std::make_unique<CMediaFileReader>()) {}
 
 CAnalysisDriver::~CAnalysisDriver() = default;
@@ -90,10 +91,8 @@ bool CAnalysisDriver::AnalyseFile(const std::string& path) {
 
     AnalyseOpenedFile(reader);
 
-    if (settings_.UseCodecInfo && renderTests_)
-        renderTests_->ResetRenderTests(state_);
-    else if (!settings_.UseCodecInfo)
-        report_.AddLine(Pane::Render, kRenderingDisabled);
+    if (settings_.UseCodecInfo && renderTests_) renderTests_->ResetRenderTests(state_);
+    else if (!settings_.UseCodecInfo) report_.AddLine(Pane::Render, kRenderingDisabled);
 
     report_.fields.FormatField("CONT_TOTAL_BITRATE", 0, "%d", state_.container.nSysBitrate);
 
@@ -147,18 +146,14 @@ void CAnalysisDriver::AnalyseOpenedFile(CMediaFileReader& reader) {
     switch (c.nContainerType) {
     case kContainerAvi:
     case kContainerWave:
-    case kContainerCdxa:
-        AnalyseRiff(reader);
-        break;
+    case kContainerCdxa: AnalyseRiff(reader); break;
     case kContainerMpegTs:
     case kContainerMatroska:
     case kContainerWebm:
         // Their packets carry MPEG data in a multiplex of their own, which
         // the program stream demultiplexer would misread.
         break;
-    default:
-        AnalyseMpeg(reader, state_);
-        break;
+    default: AnalyseMpeg(reader, state_); break;
     }
 
     if (c.nContainerType == kContainerUnknown && c.nMpegType != 0) c.nContainerType = kContainerMpeg;

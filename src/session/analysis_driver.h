@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "session/app_title.h"
-#include "session/analysis_state.h"
 #include "core/message_sink.h"
 #include "core/report.h"
 #include "core/result_fields.h"
+#include "session/analysis_state.h"
+#include "session/app_title.h"
 
 namespace zimra {
 
@@ -40,11 +40,10 @@ public:
     virtual void EndTestsForNewFile() {}
 };
 
-
 class CAnalysisDriver {
 public:
-    CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings,
-                    const CCodecDataFile& codecs, MessageSink& messages);
+    CAnalysisDriver(ReportSink& sink, CResultFieldTable& fields, CAppSettings& settings, const CCodecDataFile& codecs,
+                    MessageSink& messages);
     ~CAnalysisDriver();
     CAnalysisDriver(const CAnalysisDriver&) = delete;
     CAnalysisDriver& operator=(const CAnalysisDriver&) = delete;

@@ -11,12 +11,16 @@ namespace zimra {
 
 // Render test states.
 enum RenderState : int {
-    kRenderIdle = 0, kRenderStarting = 1, kRenderRunning = 2, kRenderCrashed = 6,
-    kRenderFailed = 7, kRenderSucceeded = 8,
+    kRenderIdle = 0,
+    kRenderStarting = 1,
+    kRenderRunning = 2,
+    kRenderCrashed = 6,
+    kRenderFailed = 7,
+    kRenderSucceeded = 8,
 };
 
 struct AnalysisState : PresentationState {
-    std::string ansiPath;        // the current file's path
+    std::string ansiPath;  // the current file's path
     bool bFileOpened = false;
 
     int renderState = kRenderIdle;

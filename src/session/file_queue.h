@@ -22,7 +22,7 @@ inline constexpr std::string_view kNextFileCaption = "next file";
 // The queue and the batch state, kept in the analysis state.
 struct FileQueue {
     std::vector<std::string> entries;
-    int nCurrent = 0;          // index of the file analysed last; -1 before the first
+    int nCurrent = 0;  // index of the file analysed last; -1 before the first
     int nBatchMode = kBatchNone;
     bool bExitAfterBatch = false;
     std::string nextFileCaption;  // the next-file button's caption

@@ -32,20 +32,30 @@ public:
 class MemoryProfileStore : public ProfileStore {
 public:
     std::optional<uint32_t> GetInt(std::string_view name) override {
-        for (const auto& [k, v] : ints) if (k == name) return v;
+        for (const auto& [k, v] : ints)
+            if (k == name) return v;
         return std::nullopt;
     }
     std::optional<std::string> GetString(std::string_view name) override {
-        for (const auto& [k, v] : texts) if (k == name) return v;
+        for (const auto& [k, v] : texts)
+            if (k == name) return v;
         return std::nullopt;
     }
     bool WriteInt(std::string_view name, uint32_t value) override {
-        for (auto& [k, v] : ints) if (k == name) { v = value; return true; }
+        for (auto& [k, v] : ints)
+            if (k == name) {
+                v = value;
+                return true;
+            }
         ints.emplace_back(std::string(name), value);
         return true;
     }
     bool WriteString(std::string_view name, std::string_view value) override {
-        for (auto& [k, v] : texts) if (k == name) { v = value; return true; }
+        for (auto& [k, v] : texts)
+            if (k == name) {
+                v = value;
+                return true;
+            }
         texts.emplace_back(std::string(name), std::string(value));
         return true;
     }

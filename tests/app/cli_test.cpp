@@ -1,7 +1,6 @@
 // End-to-end runs of the console program.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -49,7 +48,9 @@ TEST_F(Cli, EmptyFile) {
     EXPECT_EQ(f["fields"]["FILE_SIZE"].Str(), "0");
     EXPECT_EQ(f["fields"]["CONT_BASETYPE"].Str(), "");
     EXPECT_EQ(f["boxes"]["file_size"].Str(), "0 bytes");
-    EXPECT_EQ(f["title"].Str(), "Zimra v2.51 \xC3\x9F" "01: empty");
+    EXPECT_EQ(f["title"].Str(),
+              "Zimra v2.51 \xC3\x9F"
+              "01: empty");
     EXPECT_EQ(f["audio_selector"][0].Str(), "disabled");
     EXPECT_EQ(f["lamps"]["MPG4"].number, 0);
 
@@ -62,13 +63,15 @@ TEST_F(Cli, JsonHasEveryFieldBoxAndLamp) {
     Json j = RunJson({dir.Write("p.png", "\x89PNG\r\n\x1a\n"sv)});
     const Json& f = j[0];
     EXPECT_EQ(f["fields"].object.size(), 81u);
-    for (const char* key : {"FILE_NAME", "VIDEO_FPS", "AUDIO_CODEC_2", "AUDIO_CHANNEL_COUNT_4", "VIDEO_ASPECT_CONVERT_AVI_2"})
+    for (const char* key :
+         {"FILE_NAME", "VIDEO_FPS", "AUDIO_CODEC_2", "AUDIO_CHANNEL_COUNT_4", "VIDEO_ASPECT_CONVERT_AVI_2"})
         EXPECT_TRUE(f["fields"].Has(key)) << key;
-    for (const char* key : {"file_name", "file_size", "codec_type", "codec_name", "codec_status", "play_time",
-                            "frame_size", "frame_rate", "bit_rate", "sar", "dar", "quality_factor", "resize", "crop",
-                            "audio", "audio_codec", "audio_codec_status"})
+    for (const char* key :
+         {"file_name", "file_size", "codec_type", "codec_name", "codec_status", "play_time", "frame_size", "frame_rate",
+          "bit_rate", "sar", "dar", "quality_factor", "resize", "crop", "audio", "audio_codec", "audio_codec_status"})
         EXPECT_TRUE(f["boxes"].Has(key)) << key;
-    for (const char* lamp : {"MPG4", "BVOP", "QPEL", "GMC", "MPG2", "I/L", "PROG", "TFF", "BFF", "PPF", "3:2", "PAL", "NTSC"})
+    for (const char* lamp :
+         {"MPG4", "BVOP", "QPEL", "GMC", "MPG2", "I/L", "PROG", "TFF", "BFF", "PPF", "3:2", "PAL", "NTSC"})
         EXPECT_TRUE(f["lamps"].Has(lamp)) << lamp;
     EXPECT_EQ(f["audio_selector"].array.size(), 4u);
     EXPECT_EQ(f["container"][0]["text"].Str(), "File Type: PNG image (.PNG)");
@@ -79,9 +82,17 @@ TEST_F(Cli, JsonHasEveryFieldBoxAndLamp) {
 }
 
 TEST_F(Cli, NamedOnlyAndUnknownKinds) {
-    const struct { const char* name; std::string_view bytes; const char* type; const char* mime; } cases[] = {
+    const struct {
+        const char* name;
+        std::string_view bytes;
+        const char* type;
+        const char* mime;
+    } cases[] = {
         {"z.zip", "PK\x03\x04\x14\0\0\0\0\0"sv, "ZIP file (.ZIP)", "application/zip"},
-        {"q.mov", "\0\0\0\x14" "ftypqt  \0\0\0\0\0\0\0\x08wide"sv, "Unknown", "Unknown"},
+        {"q.mov",
+         "\0\0\0\x14"
+         "ftypqt  \0\0\0\0\0\0\0\x08wide"sv,
+         "Unknown", "Unknown"},
         {"q2.mov", "\0\0\0\x08wide\0\0\0\x20mdat"sv, "Unknown", "Unknown"},
         {"q3.mov", "\0\0\0\x20moov\0\0\0\x00"sv, "Quicktime (.MOV/QT)", "video/quicktime"},
         {"t.txt", "hello world, this is text\n"sv, "Unknown", "Unknown"},
@@ -121,7 +132,8 @@ TEST_F(Cli, Mp3WithAnId3v2Tag) {
     EXPECT_EQ(f["fields"]["AUDIO_CHANNEL_COUNT"].Str(), "2");
     EXPECT_EQ(f["fields"]["CONT_AUDIO_STREAM_COUNT"].Str(), "1");
     EXPECT_EQ(f["audio_selector"][0].Str(), "selected");
-    EXPECT_NE(f["fields"]["AUDIO_CODEC"].Str().find("MPEG-1 Layer 3"), std::string::npos) << f["fields"]["AUDIO_CODEC"].Str();
+    EXPECT_NE(f["fields"]["AUDIO_CODEC"].Str().find("MPEG-1 Layer 3"), std::string::npos)
+        << f["fields"]["AUDIO_CODEC"].Str();
 }
 
 TEST_F(Cli, UnopenableFilesAreReportedAndTheOthersStillRun) {
@@ -130,7 +142,8 @@ TEST_F(Cli, UnopenableFilesAreReportedAndTheOthersStillRun) {
     test::CommandResult r = cli.Run({"--json", missing, dir.path().string(), good});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("File Open Failure: Unable to open file " + missing + ": No such file or directory"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
     std::optional<Json> j = test::ParseJson(r.out);
     ASSERT_TRUE(j);
@@ -146,16 +159,17 @@ TEST_F(Cli, NamesThatAreNoRegularFilesAreRefusedAndTheBatchGoesOn) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string good = dir.Write("p.png", "\x89PNG\r\n\x1a\n"sv);
     // The time limit only keeps a hanging program from holding up the tests.
-    test::CommandResult r =
-        test::RunCommand("timeout 120 env " + cli.Line({"--json", fifo, "/dev/zero", dir.path().string(), good}) +
-                         " </dev/null");
+    test::CommandResult r = test::RunCommand(
+        "timeout 120 env " + cli.Line({"--json", fifo, "/dev/zero", dir.path().string(), good}) + " </dev/null");
     ASSERT_NE(r.status, 124) << "the program hung";
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("File Open Failure: Unable to open file " + fifo +
                          ": Not a regular file: it is a named pipe (FIFO)."),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("Unable to open file /dev/zero: Not a regular file: it is a character device."),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("Unable to open file " + dir.path().string() + ": Is a directory"), std::string::npos)
         << r.err;
     Json j = test::JsonOutput(r);
@@ -170,8 +184,8 @@ TEST_F(Cli, AReportThatCannotBeWrittenFailsTheRun) {
          {std::vector<std::string>{"--json", good}, {good}, {"--json", good, good, good}, {"--help"}}) {
         test::CommandResult r = test::RunCommand("(" + cli.Line(args) + " >/dev/full) </dev/null");
         EXPECT_EQ(r.status, 6) << args[0];
-        EXPECT_NE(r.err.find("zimra-cli: cannot write to standard output: No space left on device"),
-                  std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("zimra-cli: cannot write to standard output: No space left on device"), std::string::npos)
+            << r.err;
     }
 }
 
@@ -180,7 +194,9 @@ TEST_F(Cli, TheTextReportShowsControlCharactersEscaped) {
     // an escape in it.
     test::AviSpec spec;
     spec.streams = {test::VideoStreamSpec(10)};
-    spec.hdrlExtra = {test::TextChunk("ISFT", "\x1b[2Jgone\x7f\xc2\x9b" "1m")};
+    spec.hdrlExtra = {test::TextChunk("ISFT",
+                                      "\x1b[2Jgone\x7f\xc2\x9b"
+                                      "1m")};
     std::string path = dir.Write("two\nlines\x1b.avi", test::BuildAvi(spec));
     test::CommandResult r = cli.Run({path});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -206,8 +222,7 @@ TEST_F(Cli, ANameThatIsNotUtf8CanBeFoundFromTheJson) {
     const std::string hex = j[0]["path_bytes"].Str();
     ASSERT_EQ(hex.size(), path.size() * 2) << hex;
     std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     EXPECT_EQ(bytes, path);
     // A UTF-8 name is its own path.
     EXPECT_FALSE(j[1].Has("path_bytes"));
@@ -268,9 +283,9 @@ TEST_F(Cli, FilesFromAListAfterTheNamedOnes) {
     EXPECT_FALSE((*j)[2]["opened"].boolean);
 
     // "-" reads the list from standard input.
-    test::CommandResult piped = test::RunCommand(
-        "XDG_CONFIG_HOME=" + test::ShellQuote(cli.config().path().string()) + " " + test::ShellQuote(test::CliPath()) +
-        " --json --files-from - < " + test::ShellQuote(list));
+    test::CommandResult piped =
+        test::RunCommand("XDG_CONFIG_HOME=" + test::ShellQuote(cli.config().path().string()) + " " +
+                         test::ShellQuote(test::CliPath()) + " --json --files-from - < " + test::ShellQuote(list));
     EXPECT_EQ(piped.status, 1);
     std::optional<Json> pj = test::ParseJson(piped.out);
     ASSERT_TRUE(pj);
@@ -279,12 +294,13 @@ TEST_F(Cli, FilesFromAListAfterTheNamedOnes) {
 
     test::CommandResult none = cli.Run({"--json", "--files-from", missing});
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.err.find("cannot read the file list " + missing + ": No such file or directory"),
-              std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("cannot read the file list " + missing + ": No such file or directory"), std::string::npos)
+        << none.err;
     test::CommandResult folder = cli.Run({"--json", "--files-from", dir.path().string()});
     EXPECT_EQ(folder.status, 1);
     EXPECT_NE(folder.err.find("cannot read the file list " + dir.path().string() + ": Is a directory"),
-              std::string::npos) << folder.err;
+              std::string::npos)
+        << folder.err;
 
     // A list written with CR LF line ends names the same files.
     std::string crlf = dir.Write("crlf.txt", b + "\r\n" + a + "\r\n\r\n");

@@ -1,10 +1,9 @@
 // The console's codec statuses and proposed chains against the machine's
 // GStreamer: a stream reads "Codec(s) are Installed" exactly when GStreamer
 // itself decodes it.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
 
@@ -48,8 +47,7 @@ GstVerdict GstDecodes(const std::string& path, const std::string& env = "") {
         if (line.find("systemstream=(boolean)true") != std::string::npos) missingContainer = true;
         else if (line.find("|decoder-video/") != std::string::npos || line.find("|decoder-image/") != std::string::npos)
             missingVideo = true;
-        else if (line.find("|decoder-audio/") != std::string::npos)
-            missingAudio = true;
+        else if (line.find("|decoder-audio/") != std::string::npos) missingAudio = true;
     }
     v.video = v.video && !missingVideo && !missingContainer;
     v.audio = v.audio && !missingAudio && !missingContainer;
@@ -61,9 +59,9 @@ GstVerdict GstDecodes(const std::string& path, const std::string& env = "") {
 class FreshConsole {
 public:
     std::string Env(const std::vector<std::string>& env) const {
-        std::string line = "env -u GST_PLUGIN_PATH -u GST_PLUGIN_FEATURE_RANK XDG_CONFIG_HOME=" +
-                           ShellQuote(config.path().string()) + " GST_REGISTRY=" +
-                           ShellQuote((config.path() / "gst-registry.bin").string());
+        std::string line =
+            "env -u GST_PLUGIN_PATH -u GST_PLUGIN_FEATURE_RANK XDG_CONFIG_HOME=" + ShellQuote(config.path().string()) +
+            " GST_REGISTRY=" + ShellQuote((config.path() / "gst-registry.bin").string());
         for (const std::string& e : env) line += " " + ShellQuote(e);
         return line;
     }
@@ -304,9 +302,10 @@ TEST_F(Samples, TheSavedSettingSwitchesCodecInteractionOffAndARunKeepsIt) {
     const std::string avi = Sample("mpeg4-mp3.avi");
     FreshConsole console;
     std::filesystem::create_directories(console.Folder());
-    const std::string saved = "Windows Registry Editor Version 5.00\n\n"
-                              "[HKEY_CURRENT_USER\\Software\\Zimra Labs\\zimra\\v2.5 Settings]\n"
-                              "\"UseCodecInfo\"=dword:00000000\n\n";
+    const std::string saved =
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Zimra Labs\\zimra\\v2.5 Settings]\n"
+        "\"UseCodecInfo\"=dword:00000000\n\n";
     std::ofstream(console.Folder() / "registry.reg") << saved;
     Json report = console.Report({"--chains", avi});
     EXPECT_EQ(report[0]["fields"]["VIDEO_CODEC_STATUS"].Str(), kDisabled);
@@ -323,9 +322,10 @@ TEST_F(Samples, ARunLoadsTheInventoryOnceHoweverManyFilesItAnalyses) {
     FreshConsole console;
     const std::string trace = (console.config.path() / "trace").string();
     // The leak check does not run under a tracer.
-    const std::string line = console.Env({"ASAN_OPTIONS=detect_leaks=0"}) + " strace -f -qq -e trace=execve,openat -o " + ShellQuote(trace) + " " +
-                             ShellQuote(test::CliPath()) + " --json " + ShellQuote(avi) + " " + ShellQuote(mp3) +
-                             " " + ShellQuote(vob) + " " + ShellQuote(avi) + " >/dev/null 2>&1";
+    const std::string line = console.Env({"ASAN_OPTIONS=detect_leaks=0"}) +
+                             " strace -f -qq -e trace=execve,openat -o " + ShellQuote(trace) + " " +
+                             ShellQuote(test::CliPath()) + " --json " + ShellQuote(avi) + " " + ShellQuote(mp3) + " " +
+                             ShellQuote(vob) + " " + ShellQuote(avi) + " >/dev/null 2>&1";
     ASSERT_EQ(test::RunCommand(line).status, 0);
     // Lines of the trace naming `what`, failed opens of missing files too.
     auto count = [&](const std::string& what) {
@@ -335,8 +335,8 @@ TEST_F(Samples, ARunLoadsTheInventoryOnceHoweverManyFilesItAnalyses) {
         return n;
     };
     // A fresh configuration: one registration, one load (which finds no copy).
-    EXPECT_EQ(count("execve(\"" + std::filesystem::path(test::CliPath()).parent_path().string() + "/zimra-cli-codecs\""),
-              1);
+    EXPECT_EQ(
+        count("execve(\"" + std::filesystem::path(test::CliPath()).parent_path().string() + "/zimra-cli-codecs\""), 1);
     EXPECT_EQ(count("inventory.cache\", O_RDONLY"), 1);
     // Registered: the next run takes the copy, once, and starts no other program.
     ASSERT_EQ(test::RunCommand(line).status, 0);

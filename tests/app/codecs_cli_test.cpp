@@ -1,17 +1,16 @@
 // zimra-cli --codecs end to end, against the machine's GStreamer, on fresh
 // configurations.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "support/cli_runner.h"
@@ -153,8 +152,8 @@ TEST_F(CodecsCli, TwoProgramsStartedTogetherRegisterOnceAndListTheSame) {
     const std::string base = "env XDG_CONFIG_HOME=" + ShellQuote(config.path().string()) + " " +
                              ShellQuote(test::CliPath()) + " --codecs --json </dev/null";
     const std::string out1 = (work.path() / "one.json").string(), out2 = (work.path() / "two.json").string();
-    CommandResult both = test::RunCommand("(" + base + " >" + ShellQuote(out1) + " & " + base + " >" + ShellQuote(out2) +
-                                          " & wait %1 && wait %2)");
+    CommandResult both = test::RunCommand("(" + base + " >" + ShellQuote(out1) + " & " + base + " >" +
+                                          ShellQuote(out2) + " & wait %1 && wait %2)");
     ASSERT_EQ(both.status, 0) << both.err;
     const std::string one = FileText(out1), two = FileText(out2);
     EXPECT_EQ(one, two);
@@ -259,9 +258,9 @@ TEST_F(CodecsCli, AnAnalysisWithoutCodecsNeitherReadsTheCodecRegistrationsNorLoa
     const std::string broken = "not a registry file";
     std::ofstream(MachineHive(), std::ios::trunc) << broken;
     test::ByteVec fmt = test::LeBytes().u16(1).u16(1).u32(8000).u32(16000).u16(2).u16(16);
-    const std::string wav = work.Write(
-        "tone.wav", test::Join({test::LeBytes().fourcc("RIFF").u32(4 + 8 + 16 + 8 + 1600).fourcc("WAVE"),
-                                test::Chunk("fmt ", fmt), test::Chunk("data", test::ByteVec(1600, 0))}));
+    const std::string wav =
+        work.Write("tone.wav", test::Join({test::LeBytes().fourcc("RIFF").u32(4 + 8 + 16 + 8 + 1600).fourcc("WAVE"),
+                                           test::Chunk("fmt ", fmt), test::Chunk("data", test::ByteVec(1600, 0))}));
     CommandResult r = Run({"--no-codecs", "--json", wav});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("registry"), std::string::npos) << r.err;

@@ -1,10 +1,9 @@
 // Conformance against a peer: files made by ffmpeg at test time, one for every
 // kind the engine reads, analysed by zimra-cli --json and by ffprobe; the
 // facts both report must agree.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,7 +97,8 @@ TEST_P(Conformance, AgreesWithFfprobe) {
         EXPECT_EQ(audioField("AUDIO_SAMPLE_RATE"), a["sample_rate"].Str()) << k.file;
         // AC-3 and DTS layouts name the low-frequency channel apart from the
         // main channels, and the channel count shows the main ones only.
-        EXPECT_EQ(audioField("AUDIO_CHANNEL_COUNT"), std::to_string(static_cast<int>(a["channels"].number) - k.lfeChannels))
+        EXPECT_EQ(audioField("AUDIO_CHANNEL_COUNT"),
+                  std::to_string(static_cast<int>(a["channels"].number) - k.lfeChannels))
             << k.file;
         if (k.cbrAudio && a.Has("bit_rate")) {
             EXPECT_EQ(audioField("AUDIO_BITRATE"), std::to_string(std::atoi(a["bit_rate"].Str().c_str()) / 1000))
@@ -113,7 +113,8 @@ std::string CaseName(const ::testing::TestParamInfo<FfmpegSample>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ffmpeg, Conformance, ::testing::ValuesIn(test::FfmpegSamples().begin(), test::FfmpegSamples().end()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, Conformance,
+                         ::testing::ValuesIn(test::FfmpegSamples().begin(), test::FfmpegSamples().end()), CaseName);
 
 }  // namespace
 }  // namespace zimra

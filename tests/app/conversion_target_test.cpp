@@ -1,16 +1,15 @@
 // The console program's conversion target option and the conversion section
 // of its reports.
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/recording_sink.h"
-#include "core/result_fields.h"
 #include "app/cli/file_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/options.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
 #include "presentation/aspect_presentation.h"
 #include "support/cli_runner.h"
 #include "support/json.h"
@@ -22,7 +21,11 @@ namespace {
 using namespace std::literals;
 
 TEST(CliTargetOption, NamesEachTarget) {
-    const struct { std::vector<std::string> args; int target; bool error; } cases[] = {
+    const struct {
+        std::vector<std::string> args;
+        int target;
+        bool error;
+    } cases[] = {
         {{"a.mpg"}, -1, false},
         {{"--target", "vcd", "a.mpg"}, 0, false},
         {{"--target", "svcd", "a.mpg"}, 1, false},
@@ -76,7 +79,11 @@ TEST(CliConversionReport, JsonHoldsEveryTarget) {
     std::optional<test::Json> j = test::ParseJson(out.str(), &error);
     ASSERT_TRUE(j) << error << "\n" << out.str();
     const test::Json& aspect = (*j)["aspect"];
-    const struct { const char* key; const char* resize; const char* crop; } targets[] = {
+    const struct {
+        const char* key;
+        const char* resize;
+        const char* crop;
+    } targets[] = {
         {"vcd", "Resize to 360 x 288  (w:[1/2] h:[1/2])", "Trim 4 from each side for 352 x 288"},
         {"svcd", "Resize to 480 x 576  (w:[2/3] h:[1/1])", "No cropping req'd"},
         {"cvd", "Resize to 360 x 576  (w:[1/2] h:[1/1])", "Trim 4 from each side for 352 x 576"},
@@ -102,7 +109,8 @@ TEST(CliConversionReport, ConsoleShowsTheChosenTarget) {
     EXPECT_NE(text.find("Resize: Resize to 480 x 576  (w:[2/3] h:[1/1])\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Crop: No cropping req'd\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Targets: VCD=available SVCD=selected CVD=available DVD=available AVI=available"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 }
 
 TEST(CliConversionReport, ProgramAcceptsTheOptionForAnyFile) {

@@ -1,9 +1,9 @@
 // The console program's loads of files: the named files, then a list.
-#include <gtest/gtest.h>
+#include "app/cli/file_loads.h"
 
+#include <gtest/gtest.h>
 #include <sstream>
 
-#include "app/cli/file_loads.h"
 #include "app/cli/options.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,6 @@
 #include "app/cli/json_writer.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace zimra {
@@ -10,14 +9,17 @@ namespace {
 using namespace std::literals;
 
 TEST(JsonWriter, QuotesEveryStringAsValidJson) {
-    const struct { std::string_view raw; std::string_view quoted; } cases[] = {
+    const struct {
+        std::string_view raw;
+        std::string_view quoted;
+    } cases[] = {
         {"", "\"\""},
         {"plain text", "\"plain text\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"\n\r\t", "\"\\n\\r\\t\""},
         {"\x01\x1f\x7f"sv, "\"\\u0001\\u001f\\u007f\""},
         {"\0x"sv, "\"\\u0000x\""},
-        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},              // UTF-8 stays as it is
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},                // UTF-8 stays as it is
         {"caf\xE9 \x80", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // otherwise Windows-1252
         {"\"end", "\"\\\"end\""},
         {"end\\", "\"end\\\\\""},

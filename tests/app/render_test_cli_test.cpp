@@ -4,11 +4,10 @@
 // inputs and faults: cut and damaged files, a decoder that fails in mid-
 // stream, a decoder that crashes. The process always ends, within bounds,
 // with the render pane saying what happened.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -189,8 +188,9 @@ TEST_F(RenderTestCli, TheSecondAudioOfATwoAudioAviFailsWithTheFirstStreamsPin) {
     EXPECT_EQ(t2["frames"].number, 0);
     bool refused = false;
     for (const Json& l : t2["lines"].array)
-        refused = refused || (l["tone"].Str() == "bad" && l["text"].Str().find("ConnectDirect() failed") != std::string::npos &&
-                              l["text"].Str().find("0x80040207") != std::string::npos);
+        refused = refused ||
+                  (l["tone"].Str() == "bad" && l["text"].Str().find("ConnectDirect() failed") != std::string::npos &&
+                   l["text"].Str().find("0x80040207") != std::string::npos);
     EXPECT_TRUE(refused) << LinesOf(t2);
     // A stream the file does not have.
     CommandResult none = Run({"--json", "--render-test", "audio", "--audio-stream", "3", path});

@@ -1,8 +1,7 @@
 #include "core/byte_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace zimra {
 namespace {
@@ -30,7 +29,7 @@ TEST(ByteReader, ReadPastEndFailsAndStaysFailed) {
     EXPECT_EQ(r.u32le(), 0x78563412u);
     EXPECT_EQ(r.u16le(), 0);  // one byte left: refused
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.u8(), 0);     // sticky, although a byte was left
+    EXPECT_EQ(r.u8(), 0);  // sticky, although a byte was left
     EXPECT_FALSE(r.ok());
 }
 
@@ -65,7 +64,10 @@ TEST(LoadHelpers, RefuseOutOfRange) {
 
 TEST(BitReader, ReadsMsbFirstAcrossBytes) {
     BitReader r{Bytes(kPattern)};
-    const struct { unsigned n; uint32_t expected; } steps[] = {
+    const struct {
+        unsigned n;
+        uint32_t expected;
+    } steps[] = {
         {1, 0}, {3, 1}, {4, 2}, {12, 0x345}, {4, 6}, {8, 0x78}, {32, 0x9ABCDEF0},
     };
     for (const auto& s : steps) EXPECT_EQ(r.bits(s.n), s.expected) << s.n;

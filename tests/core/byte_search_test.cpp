@@ -1,7 +1,6 @@
 #include "core/byte_search.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
 

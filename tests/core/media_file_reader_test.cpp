@@ -1,12 +1,11 @@
 #include "core/media_file_reader.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "support/iso_image.h"
@@ -113,7 +112,12 @@ TEST(MediaFileReader, SmallBuffersBehaveAsTheLargeOnes) {
     EXPECT_EQ(r.CopyAt(19'990, copy), 10u);
     EXPECT_EQ(r.CopyAt(20'000, copy), 0u);
     size_t pieces = 0;
-    EXPECT_EQ(r.ForEachPiece(1000, 600, [&pieces](Bytes p) { EXPECT_LE(p.size(), 256u); ++pieces; }), 600u);
+    EXPECT_EQ(r.ForEachPiece(1000, 600,
+                             [&pieces](Bytes p) {
+                                 EXPECT_LE(p.size(), 256u);
+                                 ++pieces;
+                             }),
+              600u);
     EXPECT_EQ(pieces, 4u);  // 24 from the head, then 256, 256 and 64
 
     // A memory reader copies from its block.
@@ -160,7 +164,10 @@ TEST(MediaFileReader, ReadLimits) {
     CMediaFileReader r;
     ASSERT_TRUE(r.Open(dir.Write("big.bin", Numbered(3 * 1024 * 1024))));
     std::vector<uint8_t> buf(200'000);
-    const struct { uint64_t cursor; size_t expected; } cases[] = {
+    const struct {
+        uint64_t cursor;
+        size_t expected;
+    } cases[] = {
         {2'000'000, 0},        // more than one window beyond the head
         {100, 200'000},        // inside the head
         {1'000'000, 131'072},  // crossing the head's end: one window at most
@@ -276,12 +283,14 @@ TEST(MediaFileReader, OnlyRegularFilesAreOpened) {
 }
 
 TEST(MediaFileReader, RecognisesCdImageLayouts) {
-    const struct { int sectorSize; int dataOffset; } cases[] = {
+    const struct {
+        int sectorSize;
+        int dataOffset;
+    } cases[] = {
         {2048, 0},   // cooked ISO
         {2352, 16},  // raw Mode 1
         {2352, 24},  // raw Mode 2 Form 1
-        {2336, 8},
-        {2448, 16},
+        {2336, 8},  {2448, 16},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -324,7 +333,8 @@ TEST(MediaFileReader, VideoCdStartsAtTheFirstPackOfTheTrack) {
         EXPECT_EQ(r.Head()[3], 0xBA);
         EXPECT_EQ(r.Head()[4], 0x44);
         // The track covers its three stored sectors (less what precedes the pack).
-        EXPECT_EQ(r.DataLength(), static_cast<int64_t>(std::min<uint64_t>(image.size() - (trackPos + 40), 3ull * s - 40)));
+        EXPECT_EQ(r.DataLength(),
+                  static_cast<int64_t>(std::min<uint64_t>(image.size() - (trackPos + 40), 3ull * s - 40)));
     }
 }
 

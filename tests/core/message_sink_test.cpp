@@ -1,9 +1,8 @@
 // Messages cut to the length a message box takes.
 #include "core/message_sink.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

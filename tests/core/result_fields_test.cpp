@@ -1,8 +1,7 @@
 #include "core/result_fields.h"
 
-#include <gtest/gtest.h>
-
 #include <cctype>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,12 @@ TEST(ResultFields, ValuesAreCutTo255) {
 
 TEST(ResultFields, TokenLookup) {
     CResultFieldTable t;
-    const struct { const char* text; int slot; } cases[] = {
-        {"%file_size% bytes", 2},
-        {"%FILE_NAME_WITH_PATH%", 1},
-        {"%FILE_NAME%", 0},
-        {"%VIDEO_MPEG2_3_2%x", 34},
-        {"%AUDIO_CHANNEL_COUNT_4%", 80},
-        {"%NO_SUCH_FIELD%", -1},
-        {"%FILE_NAME", -1},
-        {"", -1},
+    const struct {
+        const char* text;
+        int slot;
+    } cases[] = {
+        {"%file_size% bytes", 2},        {"%FILE_NAME_WITH_PATH%", 1}, {"%FILE_NAME%", 0}, {"%VIDEO_MPEG2_3_2%x", 34},
+        {"%AUDIO_CHANNEL_COUNT_4%", 80}, {"%NO_SUCH_FIELD%", -1},      {"%FILE_NAME", -1}, {"", -1},
     };
     for (const auto& c : cases) {
         auto slot = t.FindByToken(c.text);

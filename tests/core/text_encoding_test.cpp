@@ -1,7 +1,6 @@
 #include "core/text_encoding.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace zimra {
@@ -10,16 +9,19 @@ namespace {
 using namespace std::literals;
 
 TEST(TextEncoding, Utf8Validity) {
-    const struct { std::string_view text; bool valid; } cases[] = {
+    const struct {
+        std::string_view text;
+        bool valid;
+    } cases[] = {
         {"plain"sv, true},
         {"caf\xC3\xA9"sv, true},
-        {"\xE2\x82\xAC"sv, true},          // euro sign
-        {"\xF0\x9F\x8E\xAC"sv, true},      // clapper board
-        {"caf\xE9"sv, false},              // Windows-1252 e acute
-        {"\xC3"sv, false},                 // cut sequence
-        {"\xC0\xAF"sv, false},             // overlong
-        {"\xED\xA0\x80"sv, false},         // surrogate
-        {"\xF4\x90\x80\x80"sv, false},     // past U+10FFFF
+        {"\xE2\x82\xAC"sv, true},       // euro sign
+        {"\xF0\x9F\x8E\xAC"sv, true},   // clapper board
+        {"caf\xE9"sv, false},           // Windows-1252 e acute
+        {"\xC3"sv, false},              // cut sequence
+        {"\xC0\xAF"sv, false},          // overlong
+        {"\xED\xA0\x80"sv, false},      // surrogate
+        {"\xF4\x90\x80\x80"sv, false},  // past U+10FFFF
         {"\x80"sv, false},
         {""sv, true},
         {"a\0b"sv, true},

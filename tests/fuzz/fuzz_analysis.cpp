@@ -4,19 +4,18 @@
 // head and a window of a few hundred bytes, so that small inputs take the
 // paths of large files: window reloads, chunks past the head, the search of
 // an MPEG file's end.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
-#include "session/analysis_driver.h"
 #include "core/media_file_reader.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "session/analysis_driver.h"
+#include "session/settings.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
 // The copy of a loaded inventory: its bytes, and what makes a load take it.
-#include "inventory/inventory_cache.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
+#include "inventory/inventory_cache.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "parsers/codecdb/data_file_builder.h"
 #include "platform/media/media_keys.h"
@@ -45,8 +43,8 @@ CodecRecord FullRecord(int n) {
     }
     r.szVfwName = "vfw" + k;
     r.szVfwDescription = "vfw description " + k;
-    r.version = {"company", "description", "1.0", "internal", "copyright", "original", "product", "2.0", "comments",
-                 "trademarks", "private", "special " + k};
+    r.version = {"company", "description", "1.0",      "internal",   "copyright", "original",
+                 "product", "2.0",         "comments", "trademarks", "private",   "special " + k};
     r.acmDriver = {static_cast<uint32_t>(n), "long name " + k};
     r.acmFormatTag = {0x50u + static_cast<uint32_t>(n), "tag " + k};
     r.nAcmPriority = n;
@@ -79,7 +77,9 @@ InventoryCacheKey SomeKey() {
 
 constexpr uint64_t kNames = 0x1234;
 
-std::span<const uint8_t> BytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> BytesOf(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 TEST(InventoryCache, ACopyReadsBackAsTheRecordsAndSourcesItWasMadeOf) {
     std::shared_ptr<CCodecInventory> inv = FullInventory(kInventoryCapacity - 1);
@@ -207,11 +207,14 @@ TEST(InventoryCache, AKeyHoldsWhileItsFilesFoldersAndPluginPathAreAsTheySay) {
     EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames));
     key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
     // The user's ACM priority list changed; other settings do not matter.
-    ASSERT_TRUE(registry.SetValue(RegRoot::CurrentUser, "Software\\Zimra Labs\\v2.5 Settings", "Expert",
-                                  RegValue::Dword(1)).ok());
+    ASSERT_TRUE(
+        registry.SetValue(RegRoot::CurrentUser, "Software\\Zimra Labs\\v2.5 Settings", "Expert", RegValue::Dword(1))
+            .ok());
     EXPECT_TRUE(CacheKeyHolds(dir.path(), registry, *key, kNames));
-    ASSERT_TRUE(registry.SetValue(RegRoot::CurrentUser, std::string(media::kAcmPriorityKey), "Priority1",
-                                  RegValue::Sz("1,1,msacm.test")).ok());
+    ASSERT_TRUE(registry
+                    .SetValue(RegRoot::CurrentUser, std::string(media::kAcmPriorityKey), "Priority1",
+                              RegValue::Sz("1,1,msacm.test"))
+                    .ok());
     EXPECT_FALSE(CacheKeyHolds(dir.path(), registry, *key, kNames));
     key = CurrentCacheKey(dir.path(), registry, *inv, kNames);
     // Another plugin path, another folder stamp.

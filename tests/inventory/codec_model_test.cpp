@@ -39,8 +39,8 @@ CCodecDataFile Codecs(std::string guidRows) {
 }
 
 TEST(CodecRecord, KindsHaveTheirShortNames) {
-    const std::pair<int, std::string_view> cases[] = {{0, "-"},  {1, "ACM"},    {2, "VFW"},          {3, "DSH"},
-                                                      {4, "DMO"}, {5, " \xC2\xA4 "}, {6, "REND"}, {7, "-"}, {-1, "-"}};
+    const std::pair<int, std::string_view> cases[] = {
+        {0, "-"}, {1, "ACM"}, {2, "VFW"}, {3, "DSH"}, {4, "DMO"}, {5, " \xC2\xA4 "}, {6, "REND"}, {7, "-"}, {-1, "-"}};
     for (auto [kind, name] : cases) EXPECT_EQ(KindName(kind), name) << kind;
 }
 
@@ -55,9 +55,9 @@ TEST(CodecRecord, TextsAreCutToTheirFieldLessOneWithoutSplittingACharacter) {
 class FinishingPass : public ::testing::Test {
 protected:
     CCodecInventory inv;
-    CCodecDataFile codecs = Codecs(test::DataRow("{73646976-0000-0010-8000-00AA00389B71}", "major type", "MEDIATYPE_Video") +
-                                   test::DataRow("{E06D8026-DB46-11CF-B4D1-00805F6CBBEA}", "MPEG subtype",
-                                                 "MEDIASUBTYPE_MPEG2_VIDEO"));
+    CCodecDataFile codecs =
+        Codecs(test::DataRow("{73646976-0000-0010-8000-00AA00389B71}", "major type", "MEDIATYPE_Video") +
+               test::DataRow("{E06D8026-DB46-11CF-B4D1-00805F6CBBEA}", "MPEG subtype", "MEDIASUBTYPE_MPEG2_VIDEO"));
     CodecRecord& Add(CodecRecord r) {
         CodecRecord* slot = inv.Slot(inv.nCapacity);
         *slot = std::move(r);

@@ -1,7 +1,6 @@
 // The ACM, DirectShow and DMO enumerations over a registry written by hand,
 // with real files for the plugins that exist and none for those that do not.
 #include <gtest/gtest.h>
-
 #include <map>
 
 #include "inventory/acm_enumeration.h"
@@ -170,15 +169,18 @@ TEST_F(Enumeration, AFilterInTwoCategoriesIsOneRecordAndARendererOfPassThreeIsNo
     Server("{00000000-0000-0000-0000-000000000001}", plugin);
     Instance(kCategoryDirectShowFilters, "1", "Twice", "{00000000-0000-0000-0000-000000000001}", Blob(0x600000));
     Instance(kCategoryVideoCompressors, "1", "Twice", "{00000000-0000-0000-0000-000000000001}", Blob(0x600000));
-    Instance(kCategoryVideoCompressors, "2", "Twice, other name", "{00000000-0000-0000-0000-000000000001}", Blob(0x600000));
+    Instance(kCategoryVideoCompressors, "2", "Twice, other name", "{00000000-0000-0000-0000-000000000001}",
+             Blob(0x600000));
     // A renderer with an output pin too: found by both passes.
     RegFilter2 both;
     both.merit = 0x600000;
-    both.pins2 = {{kPinFlagRenderer, 0, {{kMajorVideo, kGuidNull}}, {}, {}}, {kPinFlagOutput, 0, {{kMajorVideo, kGuidNull}}, {}, {}}};
+    both.pins2 = {{kPinFlagRenderer, 0, {{kMajorVideo, kGuidNull}}, {}, {}},
+                  {kPinFlagOutput, 0, {{kMajorVideo, kGuidNull}}, {}, {}}};
     Instance(kCategoryDirectShowFilters, "3", "Renders and passes on", "{00000000-0000-0000-0000-000000000001}",
              CreateFilterData(both).bytes);
     Instance(kCategoryDirectShowFilters, "4", "A sink", "{00000000-0000-0000-0000-000000000001}", Blob(0x600000, true));
-    Instance(kCategoryDirectShowFilters, "5", "Proxy sink", "{17CCA71B-ECD7-11D0-B908-00A0C9223196}", Blob(0x600000, true));
+    Instance(kCategoryDirectShowFilters, "5", "Proxy sink", "{17CCA71B-ECD7-11D0-B908-00A0C9223196}",
+             Blob(0x600000, true));
     LoadContext ctx(reg, inv);
     EnumerateDirectShowFilters(ctx, kPassFilters);
     EnumerateDirectShowFilters(ctx, kPassRenderers);
@@ -204,14 +206,16 @@ TEST_F(Enumeration, BadFilterDataGivesTheRecordAProblemAndNothingElseBreaks) {
     std::vector<uint8_t> oversized = valid;
     oversized.resize(9000, 0);
     const Case cases[] = {
-        {"Truncated", std::vector<uint8_t>(valid.begin(), valid.begin() + 30), "** Invalid FilterData: truncated (30 bytes)"},
+        {"Truncated", std::vector<uint8_t>(valid.begin(), valid.begin() + 30),
+         "** Invalid FilterData: truncated (30 bytes)"},
         {"Empty", {}, "** Invalid FilterData: truncated (0 bytes)"},
         {"Oversized", oversized, "** Invalid FilterData: larger than 8192 bytes (9000)"},
         {"Garbage", garbage, "** Invalid FilterData: unknown version 2779096485"},
     };
     int n = 0;
     for (const Case& c : cases)
-        Instance(kCategoryDirectShowFilters, std::to_string(n++), c.name, "{00000000-0000-0000-0000-000000000001}", c.blob);
+        Instance(kCategoryDirectShowFilters, std::to_string(n++), c.name, "{00000000-0000-0000-0000-000000000001}",
+                 c.blob);
     Instance(kCategoryDirectShowFilters, "ok", "Fine", "{00000000-0000-0000-0000-000000000001}", valid);
     LoadContext ctx(reg, inv);
     EnumerateDirectShowFilters(ctx, kPassFilters);
@@ -246,7 +250,9 @@ TEST_F(Enumeration, AcmRecordsComeOnePerTagAndTheDriverCacheCompletesThem) {
         const std::string instance = InstancesKey(kCategoryAudioCompressors) + "\\msacm.avdec_mp3:" + tag;
         Sz(HKCR, instance, kFriendlyName, std::string("tag ") + tag);
         ASSERT_TRUE(reg.SetValue(HKCR, instance, kAcmIdValue, RegValue::Dword(std::stoul(tag, nullptr, 16))).ok());
-        ASSERT_TRUE(reg.SetValue(HKCR, instance, kFilterDataValue, RegValue::Binary(CreateFilterData({2, 0x00612345, {}, {}}).bytes)).ok());
+        ASSERT_TRUE(reg.SetValue(HKCR, instance, kFilterDataValue,
+                                 RegValue::Binary(CreateFilterData({2, 0x00612345, {}, {}}).bytes))
+                        .ok());
     }
     LoadContext ctx(reg, inv);
     EnumerateAcmDrivers(ctx);
@@ -302,13 +308,17 @@ TEST_F(Enumeration, AnAcmRecordsMeritIsItsOwnDriversEntrysForTheTag) {
     for (const auto& [name, merit] : entries) {
         const std::string instance = InstancesKey(kCategoryAudioCompressors) + "\\" + name;
         ASSERT_TRUE(reg.SetValue(HKCR, instance, kAcmIdValue, RegValue::Dword(0x55)).ok());
-        ASSERT_TRUE(reg.SetValue(HKCR, instance, kFilterDataValue, RegValue::Binary(CreateFilterData({2, merit, {}, {}}).bytes)).ok());
+        ASSERT_TRUE(
+            reg.SetValue(HKCR, instance, kFilterDataValue, RegValue::Binary(CreateFilterData({2, merit, {}, {}}).bytes))
+                .ok());
     }
     LoadContext ctx(reg, inv);
     ASSERT_TRUE(WalkAcmDriverCache(ctx));
     std::map<std::string, uint32_t> merits;
-    for (int i = 1; i < inv.Count(); ++i) merits[inv.records[static_cast<size_t>(i)].szAcmAlias] = inv.records[static_cast<size_t>(i)].dwMerit;
-    EXPECT_EQ(merits, (std::map<std::string, uint32_t>{{"msacm.avdec_mp3", 0x400000}, {"msacm.mpg123audiodec", 0x600000}}));
+    for (int i = 1; i < inv.Count(); ++i)
+        merits[inv.records[static_cast<size_t>(i)].szAcmAlias] = inv.records[static_cast<size_t>(i)].dwMerit;
+    EXPECT_EQ(merits,
+              (std::map<std::string, uint32_t>{{"msacm.avdec_mp3", 0x400000}, {"msacm.mpg123audiodec", 0x600000}}));
 }
 
 TEST_F(Enumeration, TheInstanceSearchFindsByClassTextInAnyCaseAndRewritesEveryMatch) {
@@ -320,10 +330,12 @@ TEST_F(Enumeration, TheInstanceSearchFindsByClassTextInAnyCaseAndRewritesEveryMa
     RegFilter2 parsed;
     size_t size = 0;
     // Two parent keys match; the last match is what is given.
-    EXPECT_EQ(FindFilterData(ctx, "CLSID", "{00000000-0000-0000-0000-0000000000ab}", nullptr, &parsed, &size, false, 0), 2);
+    EXPECT_EQ(FindFilterData(ctx, "CLSID", "{00000000-0000-0000-0000-0000000000ab}", nullptr, &parsed, &size, false, 0),
+              2);
     EXPECT_EQ(parsed.merit, 0x500000u);
     EXPECT_EQ(size, Blob(0x500000).size());
-    EXPECT_EQ(FindFilterData(ctx, "CLSID", "{00000000-0000-0000-0000-0000000000AD}", nullptr, &parsed, &size, false, 0), 0);
+    EXPECT_EQ(FindFilterData(ctx, "CLSID", "{00000000-0000-0000-0000-0000000000AD}", nullptr, &parsed, &size, false, 0),
+              0);
 
     parsed.merit = 0x00300000;
     EXPECT_EQ(FindFilterData(ctx, "CLSID", clsid, nullptr, &parsed, nullptr, true, 0), 2);
@@ -347,7 +359,9 @@ TEST_F(Enumeration, DmosComeFromTheirCategoriesAndAreMissingWithoutTheirServer) 
     EXPECT_TRUE(messages.shown.empty());
 
     const std::string clsid = "{00000000-0000-0000-0000-0000000000D0}";
-    ASSERT_TRUE(reg.CreateKey(HKCR, std::string(kDmoCategoriesKey) + "\\" + GuidText(kDmoCategoryAudioDecoder) + "\\" + clsid).ok());
+    ASSERT_TRUE(
+        reg.CreateKey(HKCR, std::string(kDmoCategoriesKey) + "\\" + GuidText(kDmoCategoryAudioDecoder) + "\\" + clsid)
+            .ok());
     Sz(HKCR, std::string(kDmoKey) + "\\" + clsid, "", "A DMO decoder");
     const std::string gone = (dir.path() / "dmo.dll").string();
     Server(clsid, gone);

@@ -1,22 +1,20 @@
 // Loading the inventory from a real registration of the machine's GStreamer
 // into a fresh registry, and handing it over.
-#include "inventory/inventory_loader.h"
-
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "inventory/codec_predicates.h"
 #include "inventory/inventory_cache.h"
+#include "inventory/inventory_loader.h"
 #include "inventory/inventory_lookups.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "parsers/codecdb/data_file_builder.h"
-#include "platform/media/media_guids.h"
 #include "platform/file_ops.h"
+#include "platform/media/media_guids.h"
 #include "platform/media/registrar.h"
 #include "platform/registry.h"
 #include "session/settings.h"
@@ -115,7 +113,8 @@ TEST_F(Loader, AnInventoryIsHandedOverOnlyOnceItIsComplete) {
     EXPECT_LT(lastFilter, firstRenderer);
 
     // What the chain search needs: the renderers it targets, splitters, decoders, codecs of FourCCs.
-    for (const Guid& clsid : {media::kClsidVideoRendererDefault, media::kClsidVideoRenderer, media::kClsidDSoundRender}) {
+    for (const Guid& clsid :
+         {media::kClsidVideoRendererDefault, media::kClsidVideoRenderer, media::kClsidDSoundRender}) {
         int at = FindInventoryByClsid(records, inv->Count(), clsid);
         ASSERT_GT(at, 0) << clsid.RegistryText();
         EXPECT_EQ(records[static_cast<size_t>(at)].nKind, kKindRenderer);
@@ -132,7 +131,8 @@ TEST_F(Loader, AnInventoryIsHandedOverOnlyOnceItIsComplete) {
     ASSERT_GT(wrapper, 0);
     // The wrapper's own entry is kind 5; the VFW codecs carry its CLSID too.
     bool special = false;
-    for (int i = 1; i < inv->Count(); ++i) special = special || records[static_cast<size_t>(i)].nKind == kKindVfwWrapper;
+    for (int i = 1; i < inv->Count(); ++i)
+        special = special || records[static_cast<size_t>(i)].nKind == kKindVfwWrapper;
     EXPECT_TRUE(special);
 }
 
@@ -233,7 +233,9 @@ std::shared_ptr<const CCodecInventory> LoadOnce(const InventorySources& sources,
     return loader.Inventory();
 }
 
-std::span<const uint8_t> BytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> BytesOf(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 TEST_F(Loader, ALoadFromTheCopyGivesWhatALoadFromTheRegistryGives) {
     std::shared_ptr<const CCodecInventory> first = LoadOnce(sources, settings, messages);

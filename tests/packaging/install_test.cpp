@@ -88,8 +88,8 @@ TEST_F(InstallTree, TheInstalledProgramFindsItsDataFile) {
 TEST_F(InstallTree, TheInstalledConsoleListsTheCodecs) {
     // zimra-cli hands --codecs to the program installed beside it.
     TempDir work;
-    CommandResult r = RunCommand("cd " + ShellQuote(work.path().string()) + " && XDG_CONFIG_HOME=" +
-                                 ShellQuote(work.path().string()) + " " +
+    CommandResult r = RunCommand("cd " + ShellQuote(work.path().string()) +
+                                 " && XDG_CONFIG_HOME=" + ShellQuote(work.path().string()) + " " +
                                  ShellQuote((Prefix() / "bin/zimra-cli").string()) + " --codecs --json");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"kind\""), std::string::npos) << r.out.substr(0, 400);

@@ -55,8 +55,7 @@ TEST(RegText, ReadsTheRegistryEditorsExport) {
     std::vector<uint8_t> blob;
     for (uint8_t b = 0; b <= 0x18; ++b) blob.push_back(b);
     EXPECT_EQ(*Find(tree, RegRoot::CurrentUser, key, "Blob"), RegValue::Binary(blob));
-    EXPECT_EQ(*Find(tree, RegRoot::CurrentUser, key, "Expand"),
-              RegValue::Raw(kRegExpandSz, {0x25, 0, 0x41, 0, 0, 0}));
+    EXPECT_EQ(*Find(tree, RegRoot::CurrentUser, key, "Expand"), RegValue::Raw(kRegExpandSz, {0x25, 0, 0x41, 0, 0, 0}));
     EXPECT_EQ(*Find(tree, RegRoot::CurrentUser, key, "Wide"), RegValue::Sz("h\xC3\xA9"));
     EXPECT_EQ(*Find(tree, RegRoot::CurrentUser, key, ""), RegValue::Sz("default"));
     // The classes view is kept under HKEY_LOCAL_MACHINE\Software\Classes.
@@ -64,7 +63,8 @@ TEST(RegText, ReadsTheRegistryEditorsExport) {
 }
 
 TEST(RegText, ReadsByteOrderMarks) {
-    const std::string body = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:00000002\r\n";
+    const std::string body =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:00000002\r\n";
     for (const std::string& file : {"\xEF\xBB\xBF" + body, Utf16Le(body)}) {
         RegTree tree;
         RegTextParse r = ParseRegText(Bytes(file), tree);
@@ -135,9 +135,9 @@ TEST(RegText, QuotingKeepsEveryByteOnOneLineAndValidUtf8) {
         {std::string("\0\x01\x1f\x7f", 4), "\"\\x00\\x01\\x1f\\x7f\""},
         {"h\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "\"h\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80\""},
         {"\xFF\xFE", "\"\\xff\\xfe\""},
-        {"\xC3", "\"\\xc3\""},                  // a cut-off character
-        {"\xC0\xAF", "\"\\xc0\\xaf\""},         // an overlong form
-        {"\xED\xA0\x80", "\"\\xed\\xa0\\x80\""},  // a surrogate
+        {"\xC3", "\"\\xc3\""},                             // a cut-off character
+        {"\xC0\xAF", "\"\\xc0\\xaf\""},                    // an overlong form
+        {"\xED\xA0\x80", "\"\\xed\\xa0\\x80\""},           // a surrogate
         {"\xF4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\""},  // past U+10FFFF
     };
     for (const Case& c : cases) {

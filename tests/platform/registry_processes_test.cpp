@@ -1,10 +1,9 @@
 // Several processes sharing one registry file.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/registry.h"
 #include "platform/registry_test_util.h"

@@ -1,11 +1,10 @@
 #include "platform/registry.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
+#include <sys/stat.h>
 
 #include "core/text_encoding.h"
 #include "platform/registry_test_util.h"
@@ -71,7 +70,8 @@ TEST_F(RegistryFile, EveryValueTypeRoundTripsThroughTheFile) {
     {
         Registry reg(folder, messages);
         RegistryBatch batch(reg);
-        for (const RegNamedValue& v : values) ASSERT_TRUE(reg.SetValue(HKCU, "Software\\T", v.name, v.value).ok()) << v.name;
+        for (const RegNamedValue& v : values)
+            ASSERT_TRUE(reg.SetValue(HKCU, "Software\\T", v.name, v.value).ok()) << v.name;
         ASSERT_TRUE(reg.SetValue(HKLM, "", "on the root", RegValue::Dword(5)).ok());
         ASSERT_TRUE(batch.Finish().ok());
     }
@@ -96,7 +96,8 @@ TEST_F(RegistryFile, EveryValueTypeRoundTripsThroughTheFile) {
 TEST_F(RegistryFile, EnumeratesInAStableOrder) {
     {
         Registry reg(folder, messages);
-        for (const char* k : {"b", "_x", "A", "c", "B2"}) ASSERT_TRUE(reg.CreateKey(HKLM, std::string("Top\\") + k).ok());
+        for (const char* k : {"b", "_x", "A", "c", "B2"})
+            ASSERT_TRUE(reg.CreateKey(HKLM, std::string("Top\\") + k).ok());
         for (const char* v : {"z", "a", "M"}) ASSERT_TRUE(reg.SetValue(HKLM, "Top", v, RegValue::Dword(1)).ok());
         // Deleting and setting again moves a value to the end.
         ASSERT_TRUE(reg.DeleteValue(HKLM, "Top", "z").ok());
@@ -264,8 +265,8 @@ TEST_F(RegistryFile, EachRootKeepsAHiveFileOfItsOwn) {
         // One batch writes both hives when it ends.
         ASSERT_TRUE(batch.Finish().ok());
     }
-    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"machine.reg", "machine.reg.lock", "registry.reg",
-                                                               "registry.reg.lock"}));
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"machine.reg", "machine.reg.lock", "registry.reg", "registry.reg.lock"}));
     std::string user = FileText(folder / "registry.reg");
     std::string machine = FileText(folder / "machine.reg");
     EXPECT_NE(user.find("[HKEY_CURRENT_USER\\Software\\Zimra Labs]"), std::string::npos) << user;
@@ -349,7 +350,8 @@ TEST_F(RegistryFile, MissingFolderIsCreatedOnTheFirstWrite) {
 
 TEST_F(RegistryFile, NoTemporaryFileIsLeftAndStaleOnesAreRemoved) {
     Registry reg(folder, messages);
-    for (uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(reg.SetValue(HKCU, "a", "v" + std::to_string(i), RegValue::Dword(i)).ok());
+    for (uint32_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(reg.SetValue(HKCU, "a", "v" + std::to_string(i), RegValue::Dword(i)).ok());
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
     // A writer that died between creating and renaming its temporary file.
     std::ofstream(folder / "registry.reg.tmp-Ab12Cd") << "Windows Registry Editor";

@@ -1,18 +1,17 @@
 // The settings object kept in the registry file.
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
-#include "session/settings.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
 #include "platform/registry_test_util.h"
+#include "session/settings.h"
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
@@ -345,14 +344,13 @@ TEST_F(SettingsFile, AValueOfAnotherTypeReadsAsTheDefault) {
 
 TEST_F(SettingsFile, SettingsWrittenByHandAreRead) {
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "registry.reg")
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-           "[HKEY_CURRENT_USER\\Software\\Zimra Labs\\zimra\\v2.5 Settings]\r\n"
-           "\"AppVersion\"=dword:00025101\r\n"
-           "\"exportmode\"=dword:00000002\r\n"
-           "\"ExportPath\"=\"/srv/exports/\"\r\n"
-           "\"PreloadCodecInfo\"=dword:00000000\r\n"
-           "\"WindowPlacement\"=\"10,20,810,620,1,0\"\r\n";
+    std::ofstream(folder / "registry.reg") << "Windows Registry Editor Version 5.00\r\n\r\n"
+                                              "[HKEY_CURRENT_USER\\Software\\Zimra Labs\\zimra\\v2.5 Settings]\r\n"
+                                              "\"AppVersion\"=dword:00025101\r\n"
+                                              "\"exportmode\"=dword:00000002\r\n"
+                                              "\"ExportPath\"=\"/srv/exports/\"\r\n"
+                                              "\"PreloadCodecInfo\"=dword:00000000\r\n"
+                                              "\"WindowPlacement\"=\"10,20,810,620,1,0\"\r\n";
     Registry reg(folder, messages);
     RegistryProfileStore store = SettingsProfileStore(reg);
     CAppSettings s;
@@ -477,7 +475,10 @@ TEST(WindowPlacementText, IsExactlySixIntegers) {
         {"1;2;3;4;5;6", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(CAppSettings::ParseWindowPlacement(c.text), c.expected) << c.text;
-    EXPECT_EQ(CAppSettings::ParseWindowPlacement(std::string_view("1,2,3,4,5,6\0" "7", 13)), std::nullopt);
+    EXPECT_EQ(CAppSettings::ParseWindowPlacement(std::string_view("1,2,3,4,5,6\0"
+                                                                  "7",
+                                                                  13)),
+              std::nullopt);
     EXPECT_EQ(CAppSettings::FormatWindowPlacement({-5, 6, 7, 8, 1, 0}), "-5,6,7,8,1,0");
 }
 

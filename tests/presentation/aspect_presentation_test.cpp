@@ -1,8 +1,7 @@
 #include "presentation/aspect_presentation.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "core/recording_sink.h"
@@ -79,8 +78,15 @@ TEST(AspectSection, SourceOfNoTargetSizeHighlightsNothing) {
 }
 
 TEST(AspectSection, FailedCheckLeavesTheResetState) {
-    const struct { uint32_t period; int w, h; double par; } cases[] = {
-        {40000, 720, 576, 1.422}, {40000, 720, 576, 0.0}, {41708, 720, 480, 0.9116}, {40000, 640, 480, 1.0},
+    const struct {
+        uint32_t period;
+        int w, h;
+        double par;
+    } cases[] = {
+        {40000, 720, 576, 1.422},
+        {40000, 720, 576, 0.0},
+        {41708, 720, 480, 0.9116},
+        {40000, 640, 480, 1.0},
     };
     for (const auto& c : cases) {
         Section s;
@@ -96,19 +102,27 @@ TEST(AspectSection, FailedCheckLeavesTheResetState) {
 }
 
 TEST(AspectSection, TargetButtonShowsItsTarget) {
-    const struct { int button; ButtonState states[5]; const char* resize; const char* crop; } cases[] = {
+    const struct {
+        int button;
+        ButtonState states[5];
+        const char* resize;
+        const char* crop;
+    } cases[] = {
         {0, {kS, kA, kA, kA, kA}, "Resize to 360 x 288  (w:[1/2] h:[1/2])", "Trim 4 from each side for 352 x 288"},
         {1, {kA, kS, kA, kA, kA}, "Resize to 480 x 576  (w:[2/3] h:[1/1])", "No cropping req'd"},
         {2, {kA, kA, kS, kA, kA}, "Resize to 360 x 576  (w:[1/2] h:[1/1])", "Trim 4 from each side for 352 x 576"},
         {3, {kA, kA, kA, kS, kA}, "No resize req'd", "No cropping req'd"},
-        {4, {kA, kA, kA, kA, kS}, "Resize to 787 x 576  (w:[128/117] h:[1/1])",
+        {4,
+         {kA, kA, kA, kA, kS},
+         "Resize to 787 x 576  (w:[128/117] h:[1/1])",
          "No cropping (unless 3:2 frame req'd for AVI)"},
     };
     Section s;
     s.Run(40000, 720, 576, 1.094);
     for (const auto& c : cases) {
         ASSERT_TRUE(PressTargetButton(s.job, s.report, c.button));
-        for (int b = 0; b < 5; ++b) EXPECT_EQ(s.sink.targetButtonStates[static_cast<size_t>(b)], c.states[b]) << c.button;
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(s.sink.targetButtonStates[static_cast<size_t>(b)], c.states[b]) << c.button;
         EXPECT_EQ(s.sink.BoxText(Box::Resize), c.resize);
         EXPECT_EQ(s.sink.BoxText(Box::Crop), c.crop);
     }

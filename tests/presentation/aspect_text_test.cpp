@@ -6,26 +6,25 @@ namespace zimra {
 namespace {
 
 TEST(AspectFractionText, NearestSmallFraction) {
-    const struct { uint32_t w, h; const char* text; } cases[] = {
-        {720, 576, "=5:4"},
-        {640, 480, "=4:3"},
-        {352, 240, "=22:15"},
-        {720, 404, "~41:23"},
-        {1000, 999, "~1:1"},
-        {480, 640, "=3:4"},   // portrait frames put the smaller number first
-        {576, 720, "=4:5"},
-        {1920, 1080, "=16:9"},
-        {1920, 800, "=12:5"},
-        {720, 720, "=1:1"},
-        {60, 1, "=60:1"},
-        {100000, 1, "~60:1"},  // wider than any fraction the search tries
+    const struct {
+        uint32_t w, h;
+        const char* text;
+    } cases[] = {
+        {720, 576, "=5:4"},   {640, 480, "=4:3"},    {352, 240, "=22:15"}, {720, 404, "~41:23"},
+        {1000, 999, "~1:1"},  {480, 640, "=3:4"},  // portrait frames put the smaller number first
+        {576, 720, "=4:5"},   {1920, 1080, "=16:9"}, {1920, 800, "=12:5"}, {720, 720, "=1:1"},
+        {60, 1, "=60:1"},     {100000, 1, "~60:1"},  // wider than any fraction the search tries
         {1, 100000, "~1:60"},
     };
     for (const auto& c : cases) EXPECT_EQ(AspectFractionText(c.w, c.h), c.text) << c.w << "x" << c.h;
 }
 
 TEST(AspectRatioTexts, KnownRatiosAreNamed) {
-    const struct { std::string (*fn)(double); double ratio; const char* text; } cases[] = {
+    const struct {
+        std::string (*fn)(double);
+        double ratio;
+        const char* text;
+    } cases[] = {
         {PixelAspectText, 480.0 * 4 / (720.0 * 3), "10:11"},  // 0.889 is within 0.05 of 10/11
         {PixelAspectText, 10000.0 / 9157, "59:54"},
         {PixelAspectText, 10000.0 / 7031, "1.422"},

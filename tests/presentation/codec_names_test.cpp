@@ -1,13 +1,12 @@
 // Codec names and statuses that come from the codec data file.
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "core/message_sink.h"
 #include "parsers/container/signatures.h"
-#include "presentation_fixture.h"
 #include "presentation/audio_presentation.h"
+#include "presentation_fixture.h"
 
 namespace zimra {
 namespace {
@@ -29,11 +28,11 @@ std::string Row(std::string_view c1, std::string_view c2, std::string_view c3) {
 std::string DataFileText() {
     return "[video codecs]\r\n" + Row("XVID", "XviD MPEG-4", "xvid.org") + Row("DX50", "DivX 5", "DivX, Inc.") +
            Row("DIV3", "DivX 3 low-motion", "DivX, Inc.") + Row("DIV4", "DivX 3 fast-motion", "DivX, Inc.") +
-           Row("_RGB", "Uncompressed RGB", "*Uncompressed") + Row("YUY2", "YUV 4:2:2 packed", "*Uncompressed") + Row("H264", "H.264 / MPEG-4 AVC", "ITU-T / ISO/IEC") +
-           "[audio codecs]\r\n" + Row("0x0055", "WAVE_FORMAT_MPEGLAYER3", "") +
-           Row("0x0050", "WAVE_FORMAT_MPEG", "MPEG Layer 1/2") + Row("0x2000", "AC3_SPDIF", "Dolby AC-3") +
-           Row("0x00FF", "WAVE_FORMAT_RAW_AAC1", "") + "[vfw messages]\r\n" + "[guids]\r\n" + "[filename ext]\r\n" +
-           Row(".avi", "", "");
+           Row("_RGB", "Uncompressed RGB", "*Uncompressed") + Row("YUY2", "YUV 4:2:2 packed", "*Uncompressed") +
+           Row("H264", "H.264 / MPEG-4 AVC", "ITU-T / ISO/IEC") + "[audio codecs]\r\n" +
+           Row("0x0055", "WAVE_FORMAT_MPEGLAYER3", "") + Row("0x0050", "WAVE_FORMAT_MPEG", "MPEG Layer 1/2") +
+           Row("0x2000", "AC3_SPDIF", "Dolby AC-3") + Row("0x00FF", "WAVE_FORMAT_RAW_AAC1", "") + "[vfw messages]\r\n" +
+           "[guids]\r\n" + "[filename ext]\r\n" + Row(".avi", "", "");
 }
 
 class CodecNames : public ::testing::Test {
@@ -48,8 +47,14 @@ protected:
 void FourCc(char (&code)[4], const char* text) { std::memcpy(code, text, 4); }
 
 TEST_F(CodecNames, VideoCodecNameAndStatus) {
-    const struct { const char* what; const char* handler; const char* compression; const char* type; const char* name;
-                   const char* status; } cases[] = {
+    const struct {
+        const char* what;
+        const char* handler;
+        const char* compression;
+        const char* type;
+        const char* name;
+        const char* status;
+    } cases[] = {
         {"named by the compression code", "xvid", "XVID", "xvid", "XviD MPEG-4", "n.a. (disabled in Zimra settings)"},
         {"compression code first", "XVID", "DX50", "DX50/XVID", "DivX 5", "n.a. (disabled in Zimra settings)"},
         {"handler when the compression code is unknown", "XVID", "ZZZZ", "ZZZZ/XVID", "XviD MPEG-4",
@@ -101,7 +106,11 @@ TEST_F(CodecNames, UncompressedNeedsNoCodecEvenWithChecksOn) {
 }
 
 TEST_F(CodecNames, FormatTagNames) {
-    const struct { const char* key; const char* text; int row; } cases[] = {
+    const struct {
+        const char* key;
+        const char* text;
+        int row;
+    } cases[] = {
         {"0x0055", "(mpeglayer3)", 1},
         {"0x0050", "(mpeg, MPEG Layer 1/2)", 2},
         {"0x2000", "(AC3_SPDIF, Dolby AC-3)", 3},  // only the WAVE_FORMAT_ names are shortened
@@ -133,7 +142,10 @@ TEST_F(CodecNames, AudioCodecLineInAvi) {
 // A WAVE file names its format tag as an AVI file does; other containers
 // have no tag to name.
 TEST_F(CodecNames, AudioCodecLineOutsideAvi) {
-    const struct { int container; const char* line; } cases[] = {
+    const struct {
+        int container;
+        const char* line;
+    } cases[] = {
         {kContainerWave, "0x0055(mpeglayer3) MPEG-1 Layer 3"},
         {kContainerMpeg, " MPEG-1 Layer 3"},
     };

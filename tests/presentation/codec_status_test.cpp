@@ -24,7 +24,14 @@ TEST(VideoCodecStatus, Decisions) {
     const CodecRow compressed = RowWithVendor("Example Video Works");
     const CodecRow unknown = RowWithVendor("<unknown>");
     enum Chains { kNone, kFound, kMissing, kNotLoaded };
-    const struct { const char* what; int container; const CodecRow* row; int useCodecInfo; Chains chains; int status; } cases[] = {
+    const struct {
+        const char* what;
+        int container;
+        const CodecRow* row;
+        int useCodecInfo;
+        Chains chains;
+        int status;
+    } cases[] = {
         {"MPEG, checks off", kContainerMpeg, nullptr, 0, kFound, kCodecStatusDisabled},
         {"MPEG, no inventory", kContainerMpeg, nullptr, 1, kNone, kCodecStatusNotChecked},
         {"MPEG, a load that did not end", kContainerMpeg, nullptr, 1, kNotLoaded, kCodecStatusNotChecked},
@@ -56,7 +63,11 @@ TEST(VideoCodecStatus, Decisions) {
 }
 
 TEST(VideoCodecStatus, ShownWithTheExportedTexts) {
-    const struct { int status; const char* text; std::optional<Rgb> color; } cases[] = {
+    const struct {
+        int status;
+        const char* text;
+        std::optional<Rgb> color;
+    } cases[] = {
         {kCodecStatusDisabled, "n.a. (disabled in Zimra settings)", kYellow},
         {kCodecStatusNotRequired, "No Codec Required", kGreen},
         {kCodecStatusNotInstalled, "Codec(s) are NOT Installed", kRed},
@@ -80,13 +91,22 @@ TEST(VideoCodecStatus, ShownWithTheExportedTexts) {
 
 TEST(AudioCodecStatus, DecidedAndShownPerStream) {
     enum Chains { kNone, kFound, kMissing, kNotLoaded };
-    const struct { const char* what; uint16_t tag; int useCodecInfo; Chains chains; int status; const char* box;
-                   const char* field; Rgb color; } cases[] = {
+    const struct {
+        const char* what;
+        uint16_t tag;
+        int useCodecInfo;
+        Chains chains;
+        int status;
+        const char* box;
+        const char* field;
+        Rgb color;
+    } cases[] = {
         {"PCM", 1, 1, kMissing, kCodecStatusNotRequired, "No Codec Required", "No Codec Required", kGreen},
         {"PCM, checks off", 1, 0, kNone, kCodecStatusNotRequired, "No Codec Required", "No Codec Required", kGreen},
         {"MP3, checks off", 0x55, 0, kFound, kCodecStatusDisabled, "(disabled in settings)",
          "n.a. (disabled in Zimra settings)", kYellow},
-        {"MP3, chain found", 0x55, 1, kFound, kCodecStatusInstalled, "Codec(s) Installed", "Codec(s) are Installed", kGreen},
+        {"MP3, chain found", 0x55, 1, kFound, kCodecStatusInstalled, "Codec(s) Installed", "Codec(s) are Installed",
+         kGreen},
         {"MP3, no chain", 0x55, 1, kMissing, kCodecStatusNotInstalled, "Codec NOT Installed",
          "Codec(s) are NOT Installed", kRed},
         {"no tag, no inventory", 0, 1, kNone, kCodecStatusNotChecked, "(codec info not loaded)",

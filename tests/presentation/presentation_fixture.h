@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "session/analysis_state.h"
 #include "core/recording_sink.h"
 #include "core/report.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
 #include "presentation/codec_status.h"
 #include "presentation/presentation.h"
+#include "session/analysis_state.h"
+#include "session/settings.h"
 
 namespace zimra::test {
 

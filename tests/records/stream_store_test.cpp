@@ -1,7 +1,6 @@
 #include "records/stream_store.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace zimra {

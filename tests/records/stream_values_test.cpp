@@ -76,12 +76,16 @@ MediaStream FramedStream(int frames, uint32_t frameBytes, int periodUs) {
 
 TEST(AudioSpanMs, MeasuresWholeFrames) {
     MediaStream s = FramedStream(100, 418, 26122);
-    const struct { uint32_t from, to; int status; double ms; } cases[] = {
-        {0, 418 * 10, 0, 261.0},          // ten frames
-        {0, 418 * 10 + 1, 0, 287.0},      // the eleventh begun counts
-        {100, 418 * 4, 1, 0.0},           // starts inside the first frame
-        {418 * 101, 418 * 102, 2, 0.0},   // after the counted frames
-        {0, 418 * 200, 2, 0.0},           // ends well past them
+    const struct {
+        uint32_t from, to;
+        int status;
+        double ms;
+    } cases[] = {
+        {0, 418 * 10, 0, 261.0},         // ten frames
+        {0, 418 * 10 + 1, 0, 287.0},     // the eleventh begun counts
+        {100, 418 * 4, 1, 0.0},          // starts inside the first frame
+        {418 * 101, 418 * 102, 2, 0.0},  // after the counted frames
+        {0, 418 * 200, 2, 0.0},          // ends well past them
     };
     for (const auto& c : cases) {
         AudioSpan span = AudioSpanMs(s, c.from, c.to);

@@ -25,7 +25,8 @@ std::vector<std::vector<int>> ChainFilters(const std::array<CFilterChain, 3>& ch
 TEST(ChainAlternatives, EachAlternativeGoesWithoutTheDecodersBeforeItBehindTheSameSplitter) {
     ChainLab lab;
     const int first = lab.AviSplitter();
-    const int second = lab.Add(kKindDirectShow, "Second splitter", {{false, {kAviSource}}, {true, {{kVideo, kGuidNull}}}});
+    const int second =
+        lab.Add(kKindDirectShow, "Second splitter", {{false, {kAviSource}}, {true, {{kVideo, kGuidNull}}}});
     const int a = lab.Add(kKindDirectShow, "Decoder A", {{false, {VideoOf("XVID")}}, {true, {kYuy2}}});
     const int b = lab.Add(kKindDirectShow, "Decoder B", {{false, {VideoOf("XVID")}}, {true, {kYuy2}}});
     lab.VideoRenderer({kYuy2});
@@ -36,8 +37,7 @@ TEST(ChainAlternatives, EachAlternativeGoesWithoutTheDecodersBeforeItBehindTheSa
                                           {kAviSource, VideoOf("XVID")}, "clip.avi");
     ASSERT_EQ(shown, 3);
     // Behind the other splitter the first decoder may come again.
-    EXPECT_EQ(ChainFilters(chains, shown),
-              (std::vector<std::vector<int>>{{first, a}, {first, b}, {second, a}}));
+    EXPECT_EQ(ChainFilters(chains, shown), (std::vector<std::vector<int>>{{first, a}, {first, b}, {second, a}}));
     // Each chain's text with its number, its first line remembered, and the
     // line that says how to render it.
     int chain = 0;
@@ -62,8 +62,7 @@ TEST(ChainAlternatives, ADecoderOfAChainWithoutSplitterIsLeftOutEverywhere) {
     ChainLab lab;
     const MediaTypePair source{kStream, media::kSubtypeMpeg1Video};
     // The decoder takes the elementary file itself, and the splitter's stream too.
-    const int decoder =
-        lab.Add(kKindDirectShow, "Decoder", {{false, {source, VideoOf("MPG1")}}, {true, {kYuy2}}});
+    const int decoder = lab.Add(kKindDirectShow, "Decoder", {{false, {source, VideoOf("MPG1")}}, {true, {kYuy2}}});
     lab.Add(kKindDirectShow, "Elementary splitter", {{false, {source}}, {true, {VideoOf("MPG1")}}});
     lab.VideoRenderer({kYuy2});
     ChainInventory inv = lab.Build();
@@ -88,10 +87,10 @@ TEST(ChainAlternatives, AChainWithoutDecoderIsShownOnce) {
         ProposeAlternatives(ChainKind::Audio, chains, pane, inv, lab.Codecs(), {kAviSource, kPcm}, "pcm.avi");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(ChainFilters(chains, shown), (std::vector<std::vector<int>>{{splitter}}));
-    EXPECT_EQ(pane.Texts(), (std::vector<std::string>{"(Src)-->|pcm.avi", ">--(A)-->|MEDIASUBTYPE_Avi",
-                                                      "[AVI Splitter ]|quartz.dll", ">--(B)-->|FmtTag: 0x0001    ",
-                                                      "[Audio Renderer ]|quartz.dll",
-                                                      "Status: not rendered yet. Use [2] to render"}));
+    EXPECT_EQ(pane.Texts(),
+              (std::vector<std::string>{"(Src)-->|pcm.avi", ">--(A)-->|MEDIASUBTYPE_Avi", "[AVI Splitter ]|quartz.dll",
+                                        ">--(B)-->|FmtTag: 0x0001    ", "[Audio Renderer ]|quartz.dll",
+                                        "Status: not rendered yet. Use [2] to render"}));
 }
 
 TEST(ChainAlternatives, AFileWithoutSourceTypeGetsNoChain) {

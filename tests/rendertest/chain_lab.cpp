@@ -45,8 +45,7 @@ int ChainLab::Acm(uint16_t tag, std::string name, std::string driverText) {
     return at;
 }
 
-int ChainLab::Renderer(const Guid& clsid, std::string name, std::vector<MediaTypePair> inputs,
-                       std::string driverText) {
+int ChainLab::Renderer(const Guid& clsid, std::string name, std::vector<MediaTypePair> inputs, std::string driverText) {
     return Add(kKindRenderer, std::move(name), {{false, std::move(inputs)}}, clsid, std::move(driverText));
 }
 

@@ -45,9 +45,9 @@ TEST(ChainSearch, ARendererTakingTheSourceTypeEndsAChainOfNoFilters) {
     EXPECT_EQ(chain.stages[0].nRecord, 0);
     EXPECT_EQ(chain.stages[0].nTarget, renderer);
     EXPECT_EQ(chain.stages[1].nRecord, -1);
-    EXPECT_EQ(TextOf(chain, inv, lab), (std::vector<std::string>{"(Src)-->|/media/clip.avi",
-                                                                 ">--(A)-->|MEDIASUBTYPE_Avi",
-                                                                 "[Video Renderer ]|quartz.dll"}));
+    EXPECT_EQ(TextOf(chain, inv, lab),
+              (std::vector<std::string>{"(Src)-->|/media/clip.avi", ">--(A)-->|MEDIASUBTYPE_Avi",
+                                        "[Video Renderer ]|quartz.dll"}));
 }
 
 TEST(ChainSearch, AnAviWithAVfwCodecRunsThroughTheSplitterAndEndsAtTheOlderRenderer) {
@@ -67,11 +67,11 @@ TEST(ChainSearch, AnAviWithAVfwCodecRunsThroughTheSplitterAndEndsAtTheOlderRende
     EXPECT_EQ(chain.stages[1].pInput, VideoOf("XVID"));
     EXPECT_EQ(chain.stages[2].nRecord, 0);
     for (const ChainStage& s : chain.stages) EXPECT_EQ(s.nTarget, older);
-    EXPECT_EQ(TextOf(chain, inv, lab),
-              (std::vector<std::string>{"(Src)-->|/media/clip.avi", ">--(A)-->|MEDIASUBTYPE_Avi",
-                                        "[AVI Splitter ]|quartz.dll", ">--(B)-->|4cc: XVID    ",
-                                        "[VFW:XviD codec ]|xvid.dll", ">--(C)-->|{ * }",
-                                        "[Old Video Renderer ]|quartz.dll"}));
+    EXPECT_EQ(
+        TextOf(chain, inv, lab),
+        (std::vector<std::string>{"(Src)-->|/media/clip.avi", ">--(A)-->|MEDIASUBTYPE_Avi",
+                                  "[AVI Splitter ]|quartz.dll", ">--(B)-->|4cc: XVID    ", "[VFW:XviD codec ]|xvid.dll",
+                                  ">--(C)-->|{ * }", "[Old Video Renderer ]|quartz.dll"}));
 }
 
 TEST(ChainSearch, AVideoChainThroughAVfwCodecEndsWithoutRendererWhenTheOlderOneIsMissing) {
@@ -118,8 +118,8 @@ TEST(ChainSearch, AnAudioChainEndsAsSoonAsAStageGivesAnyAudio) {
     EXPECT_EQ(TextOf(chain, inv, lab, ChainKind::Audio),
               (std::vector<std::string>{"(Src)-->|/media/clip.avi", ">--(A)-->|MEDIASUBTYPE_Avi",
                                         "[AVI Splitter ]|quartz.dll", ">--(B)-->|FmtTag: 0x0055    ",
-                                        "[ACM:MPEG Layer-3 decoder ]|msacm32.drv --> l3codeca.acm",
-                                        ">--(C)-->|{ * }", "[Audio Renderer ]|quartz.dll"}));
+                                        "[ACM:MPEG Layer-3 decoder ]|msacm32.drv --> l3codeca.acm", ">--(C)-->|{ * }",
+                                        "[Audio Renderer ]|quartz.dll"}));
 }
 
 TEST(ChainSearch, AnAudioChainThroughAnAcmCodecKeepsTheAudioRenderer) {
@@ -158,8 +158,8 @@ TEST(ChainSearch, NothingIsProposedWithoutARendererOrForATypeNothingTakes) {
         EXPECT_FALSE(Search(chain, inv, kAviSource, VideoOf("XVID"), ChainKind::Video));
         std::array<CFilterChain, 3> chains;
         LinesPane pane;
-        EXPECT_EQ(ProposeAlternatives(ChainKind::Video, chains, pane, inv, lab.Codecs(),
-                                      {kAviSource, VideoOf("XVID")}, "clip.avi"),
+        EXPECT_EQ(ProposeAlternatives(ChainKind::Video, chains, pane, inv, lab.Codecs(), {kAviSource, VideoOf("XVID")},
+                                      "clip.avi"),
                   0);
         ASSERT_EQ(pane.lines.size(), 1u);
         EXPECT_EQ(pane.lines[0].left, "Unable to render the video");
@@ -182,8 +182,8 @@ TEST(ChainSearch, NothingIsProposedWithoutARendererOrForATypeNothingTakes) {
         EXPECT_FALSE(Search(chain, empty, kAviSource, VideoOf("XVID"), ChainKind::Video));
         std::array<CFilterChain, 3> chains;
         LinesPane pane;
-        EXPECT_EQ(ProposeAlternatives(ChainKind::Audio, chains, pane, empty, lab.Codecs(),
-                                      {kAviSource, AudioTag(0x55)}, "clip.avi"),
+        EXPECT_EQ(ProposeAlternatives(ChainKind::Audio, chains, pane, empty, lab.Codecs(), {kAviSource, AudioTag(0x55)},
+                                      "clip.avi"),
                   0);
         EXPECT_EQ(pane.Texts(), std::vector<std::string>{"Unable to render the audio"});
     }
@@ -237,7 +237,10 @@ TEST(ChainSearch, AnAcmFilterLineHasItsPrefixAndTheDirectShowFilterAfterItHasNon
     // puts a filter behind an ACM codec: the chain is laid out by hand.
     CFilterChain chain;
     chain.inventory = inv.Shared();
-    const struct { int record; std::optional<MediaTypePair> out; } stages[] = {
+    const struct {
+        int record;
+        std::optional<MediaTypePair> out;
+    } stages[] = {
         {acm, MediaTypePair{kAudio, kGuidNull}}, {dsh, kRgb32}, {vfw, kYuy2}, {dmo, kYuy2}, {wrapper, kYuy2}, {0, {}}};
     for (size_t i = 0; i < std::size(stages); ++i) {
         chain.stages[i].nRecord = stages[i].record;
@@ -247,13 +250,13 @@ TEST(ChainSearch, AnAcmFilterLineHasItsPrefixAndTheDirectShowFilterAfterItHasNon
     chain.stages[0].pInput = AudioTag(0x55);
     LinesPane pane;
     EXPECT_EQ(AddChainLines(chain, inv, lab.Codecs(), pane, "clip.wav", ChainKind::Video, 2), 0);
-    EXPECT_EQ(pane.Texts(),
-              (std::vector<std::string>{"(Src)-->|clip.wav", ">--(A)-->|FmtTag: 0x0055    ",
-                                        "[ACM:MP3 decoder ]|msacm32.drv --> l3codeca.acm", ">--(B)-->|{ * }",
-                                        "[Visualizer ]|vis.dll", ">--(C)-->|MEDIASUBTYPE_RGB32", "[VFW:DivX ]|",
-                                        ">--(D)-->|4cc: YUY2    ", "[DMO:WMV DMO ]|wmvdmod.dll",
-                                        ">--(E)-->|4cc: YUY2    ", "[AVI Decompressor ]|quartz.dll",
-                                        ">--(F)-->|4cc: YUY2    ", "[Video Renderer ]|quartz.dll"}));
+    EXPECT_EQ(
+        pane.Texts(),
+        (std::vector<std::string>{
+            "(Src)-->|clip.wav", ">--(A)-->|FmtTag: 0x0055    ", "[ACM:MP3 decoder ]|msacm32.drv --> l3codeca.acm",
+            ">--(B)-->|{ * }", "[Visualizer ]|vis.dll", ">--(C)-->|MEDIASUBTYPE_RGB32", "[VFW:DivX ]|",
+            ">--(D)-->|4cc: YUY2    ", "[DMO:WMV DMO ]|wmvdmod.dll", ">--(E)-->|4cc: YUY2    ",
+            "[AVI Decompressor ]|quartz.dll", ">--(F)-->|4cc: YUY2    ", "[Video Renderer ]|quartz.dll"}));
     // What the render pane's menu needs of each line.
     const std::vector<int> types = {1, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 4};
     const std::vector<int> records = {-1, -1, acm, -1, dsh, -1, vfw, -1, dmo, -1, wrapper, -1, renderer};
@@ -267,8 +270,9 @@ TEST(ChainSearch, AnAcmFilterLineHasItsPrefixAndTheDirectShowFilterAfterItHasNon
 
 TEST(ChainSearch, AStageGivesTheSplittersOutputPinThatListsTheStreamType) {
     ChainLab lab;
-    lab.Add(kKindDirectShow, "MPEG splitter",
-            {{false, {{kStream, media::kSubtypeMpeg1System}}}, {true, {{kAudio, kGuidNull}}}, {true, {VideoOf("MPG1")}}});
+    lab.Add(
+        kKindDirectShow, "MPEG splitter",
+        {{false, {{kStream, media::kSubtypeMpeg1System}}}, {true, {{kAudio, kGuidNull}}}, {true, {VideoOf("MPG1")}}});
     lab.Add(kKindDirectShow, "MPEG decoder", {{false, {VideoOf("MPG1")}}, {true, {kYuy2}}});
     lab.VideoRenderer({kYuy2});
     ChainInventory inv = lab.Build();
@@ -290,7 +294,8 @@ TEST(ChainSearch, ManyConvertersOfManyFormatsDoNotHoldTheSearch) {
     }
     const int splitter = lab.AviSplitter();
     const int decoder = lab.Add(kKindDirectShow, "Decoder", {{false, {VideoOf("XVID")}}, {true, raw}});
-    for (int i = 0; i < 20; ++i) lab.Add(kKindDirectShow, "Converter " + std::to_string(i), {{false, raw}, {true, raw}});
+    for (int i = 0; i < 20; ++i)
+        lab.Add(kKindDirectShow, "Converter " + std::to_string(i), {{false, raw}, {true, raw}});
     const int y = lab.Add(kKindDirectShow, "To Y", {{false, {raw.back()}}, {true, {VideoOf("YYYY")}}});
     const int z = lab.Add(kKindDirectShow, "Y to Z", {{false, {VideoOf("YYYY")}}, {true, {VideoOf("ZZZZ")}}});
     const int w = lab.Add(kKindDirectShow, "Z to W", {{false, {VideoOf("ZZZZ")}}, {true, {VideoOf("WWWW")}}});
@@ -304,7 +309,8 @@ TEST(ChainSearch, ManyConvertersOfManyFormatsDoNotHoldTheSearch) {
     ChainLab dead;
     dead.AviSplitter();
     dead.Add(kKindDirectShow, "Decoder", {{false, {VideoOf("XVID")}}, {true, raw}});
-    for (int i = 0; i < 20; ++i) dead.Add(kKindDirectShow, "Converter " + std::to_string(i), {{false, raw}, {true, raw}});
+    for (int i = 0; i < 20; ++i)
+        dead.Add(kKindDirectShow, "Converter " + std::to_string(i), {{false, raw}, {true, raw}});
     dead.VideoRenderer({VideoOf("ZZZZ")});
     ChainInventory deadInv = dead.Build();
     EXPECT_FALSE(Search(chain, deadInv, kAviSource, VideoOf("XVID"), ChainKind::Video));

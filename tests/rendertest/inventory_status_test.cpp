@@ -1,16 +1,14 @@
 // The codec status of analysed files from the real loader and its chain
 // search: a registration of the machine's GStreamer, a registration that
 // fails, and one that does not end within the wait.
-#include "rendertest/inventory_chain_search.h"
-
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
 #include "inventory/inventory_loader.h"
 #include "platform/media/registrar.h"
+#include "rendertest/inventory_chain_search.h"
 #include "support/analysis_harness.h"
 #include "support/ffmpeg_samples.h"
 #include "support/temp_dir.h"

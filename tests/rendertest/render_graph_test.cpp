@@ -2,10 +2,9 @@
 // a small inventory, the texts of its failures, a chain that ends before its
 // renderer, the filter names, pin choice by pattern, the framework's chain
 // texts, the render job's deadline, and the crash report.
+#include <filesystem>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 #include "chain_lab.h"
 #include "platform/media/gst_session.h"
@@ -45,16 +44,16 @@ protected:
     test::TempDir dir;
 };
 
-
 struct Lab {
     ChainLab lab;
     int splitter, decoder, renderer;
     Lab() {
-        splitter = lab.Add(kKindDirectShow, "Avi demuxer", {{false, {test::kAviSource}}, {true, {test::VideoOf("XVID")}}},
-                           media::ClassOfFactory("avidemux"), "libgstavi.so");
+        splitter =
+            lab.Add(kKindDirectShow, "Avi demuxer", {{false, {test::kAviSource}}, {true, {test::VideoOf("XVID")}}},
+                    media::ClassOfFactory("avidemux"), "libgstavi.so");
         decoder = lab.Add(kKindDirectShow, "libav MPEG-4 part 2 decoder",
-                          {{false, {test::VideoOf("XVID")}}, {true, {test::kYuy2}}}, media::ClassOfFactory("avdec_mpeg4"),
-                          "libgstlibav.so");
+                          {{false, {test::VideoOf("XVID")}}, {true, {test::kYuy2}}},
+                          media::ClassOfFactory("avdec_mpeg4"), "libgstlibav.so");
         renderer = lab.VideoRenderer();
     }
 };
@@ -108,8 +107,7 @@ TEST_F(RenderGraph, AFileRemovedAfterItsAnalysisFailsAtTheSource) {
                                  l.lab.Codecs(), {}, error, hr));
     EXPECT_EQ(hr, media::kEFileNotFound);
     EXPECT_EQ(error, "Failed to create the source filter for the input file " + avi +
-                         ".AddSourceFilter() failed. Error: " +
-                         l.lab.Codecs().DescribeResultCode(0x80070002u, 256));
+                         ".AddSourceFilter() failed. Error: " + l.lab.Codecs().DescribeResultCode(0x80070002u, 256));
     // The framework's own test says the same through its lines.
     std::shared_ptr<RenderJob> job = RenderJob::Start(avi, {}, inv.Shared());
     RenderJobReport report = job->Wait(std::chrono::seconds(30));
@@ -247,9 +245,10 @@ TEST_F(RenderGraph, TheCrashReport) {
     EXPECT_NE(text.find("attempts to identify the codec which caused it have failed"), std::string::npos);
     EXPECT_EQ(text.find("ZIMRA"), std::string::npos);
     CrashRecord collecting{kCrashReporting, "/lib/x.so", "4CC: XVID"};
-    EXPECT_EQ(ComposeCrashReport(collecting, "").rfind(
-                  "Warning: DirectShow crashed while Zimra was attempting to obtain information about a codec.", 0),
-              0u);
+    EXPECT_EQ(
+        ComposeCrashReport(collecting, "")
+            .rfind("Warning: DirectShow crashed while Zimra was attempting to obtain information about a codec.", 0),
+        0u);
     EXPECT_NE(ComposeCrashReport(collecting, "").find("/lib/x.so\r\n4CC: XVID"), std::string::npos);
     CrashRecord other{kCrashNone, "", "x"};
     EXPECT_EQ(ComposeCrashReport(other, "").rfind("Warning: Zimra has intercepted a crash condition.", 0), 0u);
@@ -271,9 +270,9 @@ TEST_F(RenderGraph, TheFrameworksOutcomeLines) {
               "Render OK; the following combination of filters was used:\nVideo: (S) --> x --> (R)\n");
     EXPECT_EQ(texts(kRenderSucceededSeen, media::kVfwSPartialRender, "v", "a"), "Render: Partial Failure\n");
     EXPECT_EQ(texts(kRenderCrashedSeen, media::kEFail, "", ""), "<< DirectShow crashed while rendering >>\n");
-    EXPECT_EQ(texts(kRenderFailedSeen, media::kEFail, "", "", true),
-              std::string(kRenderFailedText) + "\n" + codecs.DescribeResultCode(0x80004005u, 256) + "\n" +
-                  std::string(kRenderTimedOut) + "\n");
+    EXPECT_EQ(texts(kRenderFailedSeen, media::kEFail, "", "", true), std::string(kRenderFailedText) + "\n" +
+                                                                         codecs.DescribeResultCode(0x80004005u, 256) +
+                                                                         "\n" + std::string(kRenderTimedOut) + "\n");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "session/analysis_driver.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "parsers/container/signatures.h"
@@ -38,7 +37,9 @@ TEST(AnalysisDriver, EmptyFile) {
     EXPECT_EQ(h.driver.State().container.nContainerType, kContainerEmpty);
     for (ButtonState b : h.sink.audioButtons) EXPECT_EQ(b, ButtonState::Disabled);
     EXPECT_EQ(h.sink.BoxText(Box::FileSize), "0 bytes");
-    EXPECT_EQ(h.sink.title, "Zimra v2.51 \xC3\x9F" "01: nothing");
+    EXPECT_EQ(h.sink.title,
+              "Zimra v2.51 \xC3\x9F"
+              "01: nothing");
     // The render pane still says why nothing was rendered.
     ASSERT_EQ(h.Texts(Pane::Render).size(), 1u);
 }
@@ -52,11 +53,19 @@ void ExpectNamedOnly(const AnalysisHarness& h, const char* type, const char* mim
 }
 
 TEST(AnalysisDriver, NamedOnlyKinds) {
-    const struct { const char* name; std::string_view bytes; const char* type; const char* mime; } cases[] = {
+    const struct {
+        const char* name;
+        std::string_view bytes;
+        const char* type;
+        const char* mime;
+    } cases[] = {
         {"a.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv, "PNG image (.PNG)", "image/png"},
         {"a.zip", "PK\x03\x04\x14\0\0\0"sv, "ZIP file (.ZIP)", "application/zip"},
         {"a.mov", "\0\0\0\x20moov\0\0\0\0"sv, "Quicktime (.MOV/QT)", "video/quicktime"},
-        {"a.mp4", "\0\0\0\x18" "ftypisom\0\0\0\0"sv, "3GPP Media (.3GP) [MP4 compat.]", "video/mp4"},
+        {"a.mp4",
+         "\0\0\0\x18"
+         "ftypisom\0\0\0\0"sv,
+         "3GPP Media (.3GP) [MP4 compat.]", "video/mp4"},
         {"a.bin", "just some text that is no media"sv, "Unknown", "Unknown"},
     };
     for (const auto& c : cases) {
@@ -78,12 +87,17 @@ TEST(AnalysisDriver, MultiplexesOfTheirOwnAreNotReadAsMpeg) {
     spec.pictures = std::vector<test::PictureCodingSpec>(3, test::PictureCodingSpec{});
     const test::ByteVector video = test::VideoElementaryStream(spec);
     const test::ByteVector audio = test::Repeated(test::MpegAudioFrame({}), 40);
-    const test::ByteVector pes =
-        test::Concat({test::PesPacket({0xE0}, video), test::PesPacket({0xC0}, audio)});
-    const struct { const char* name; test::ByteVector bytes; const char* type; const char* mime; } cases[] = {
+    const test::ByteVector pes = test::Concat({test::PesPacket({0xE0}, video), test::PesPacket({0xC0}, audio)});
+    const struct {
+        const char* name;
+        test::ByteVector bytes;
+        const char* type;
+        const char* mime;
+    } cases[] = {
         {"a.ts", test::TransportStream(pes), "MPEG-2 Transport Stream (.TS/.M2TS)", "video/MP2T"},
         {"a.m2ts", test::TransportStream(pes, 192), "MPEG-2 Transport Stream (.TS/.M2TS)", "video/MP2T"},
-        {"a.mkv", test::Concat({test::EbmlHeader("matroska"), video}), "Matroska media file (.MKV)", "video/x-matroska"},
+        {"a.mkv", test::Concat({test::EbmlHeader("matroska"), video}), "Matroska media file (.MKV)",
+         "video/x-matroska"},
         {"b.mkv", test::Concat({test::EbmlHeader("matroska", true), audio}), "Matroska media file (.MKV)",
          "video/x-matroska"},
         {"a.webm", test::Concat({test::EbmlHeader("webm"), video}), "WebM media file (.WEBM)", "video/webm"},
@@ -130,7 +144,8 @@ TEST(AnalysisDriver, APathTooLongKeepsItsReasonInTheMessage) {
 TEST(AnalysisDriver, WaveFileIsNamedAndCountsOneStream) {
     TempDir dir;
     AnalysisHarness h;
-    std::string_view wave = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0"sv;
+    std::string_view wave =
+        "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0"sv;
     ASSERT_TRUE(h.Analyse(dir.Write("tone.wav", wave)));
     std::vector<std::string> lines = h.Texts(Pane::Container);
     ASSERT_GE(lines.size(), 2u);

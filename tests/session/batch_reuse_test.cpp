@@ -1,7 +1,6 @@
 // One driver analyses file after file and keeps its reader and stream buffers
 // between them: each file's report must be the one a fresh driver gives.
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>

@@ -1,9 +1,8 @@
 #include "session/file_queue.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "session/export/export_engine.h"
 #include "support/analysis_harness.h"
@@ -202,8 +201,9 @@ TEST_F(FileQueueTest, UnopenableFileDoesNotStopAStopOnProblemBatch) {
 TEST_F(FileQueueTest, StopOnProblemStopsAtATruncatedAvi) {
     if (test::RunCommand("ffmpeg -version").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
     std::string good = (dir.path() / "good.avi").string();
-    test::CommandResult made = test::RunCommand(
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -c:v mpeg4 " + test::ShellQuote(good));
+    test::CommandResult made =
+        test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -c:v mpeg4 " +
+                         test::ShellQuote(good));
     ASSERT_EQ(made.status, 0) << made.err;
     std::string cut = (dir.path() / "cut.avi").string();
     fs::copy_file(good, cut);
@@ -223,7 +223,9 @@ TEST_F(FileQueueTest, StopOnProblemStopsAtATruncatedAvi) {
     queue.ProcessAll(kBatchStopOnProblem);
     RunTimer();
     EXPECT_EQ(exporter.exported, (std::vector<std::string>{"good.avi", "cut.avi"}));
-    EXPECT_EQ(h.sink.title, "Zimra v2.51 \xC3\x9F" "01: cut");
+    EXPECT_EQ(h.sink.title,
+              "Zimra v2.51 \xC3\x9F"
+              "01: cut");
 
     // The same files non-stop: all three.
     exporter.exported.clear();

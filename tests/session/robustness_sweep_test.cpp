@@ -5,7 +5,6 @@
 // build a read past a buffer, a view used after a reload, an overflow or a
 // hang fails the test.
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <random>
 #include <tuple>
@@ -72,12 +71,14 @@ TEST_P(RobustnessSweep, CutAndDamagedFiles) {
 
 std::string SampleName(const ::testing::TestParamInfo<std::tuple<FfmpegSample, ReaderSizes>>& info) {
     std::string name;
-    for (const char* p = std::get<0>(info.param).file; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = std::get<0>(info.param).file; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name + (std::get<1>(info.param).head == ReaderSizes{}.head ? "" : "_small_buffers");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RobustnessSweep,
-                         ::testing::Combine(::testing::ValuesIn(test::FfmpegSamples().begin(), test::FfmpegSamples().end()),
+                         ::testing::Combine(::testing::ValuesIn(test::FfmpegSamples().begin(),
+                                                                test::FfmpegSamples().end()),
                                             ::testing::Values(ReaderSizes{}, test::kSmallReader)),
                          SampleName);
 

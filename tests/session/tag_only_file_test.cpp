@@ -1,6 +1,5 @@
 // Files that hold nothing but a leading ID3v2 tag, whole or cut short.
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "parsers/container/signatures.h"
@@ -22,13 +21,20 @@ std::vector<uint8_t> Id3Tag(uint32_t size, size_t body) {
 }
 
 TEST(TagOnlyFile, TagThatCoversTheFileIsReportedAsSuch) {
-    const struct { const char* name; std::vector<uint8_t> bytes; std::vector<ReportLine> lines; } cases[] = {
-        {"whole", Id3Tag(16, 16),
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<ReportLine> lines;
+    } cases[] = {
+        {"whole",
+         Id3Tag(16, 16),
          {{"File holds only an ID3v2 tag: no media data follows it."}, {"Tag size: 26 bytes"}}},
-        {"bare_header", Id3Tag(0, 0),
+        {"bare_header",
+         Id3Tag(0, 0),
          {{"File holds only an ID3v2 tag: no media data follows it."}, {"Tag size: 10 bytes"}}},
         // A tag declared longer than the file: the file was cut.
-        {"cut", Id3Tag(0x800, 100),
+        {"cut",
+         Id3Tag(0x800, 100),
          {{"File holds only an ID3v2 tag: no media data follows it."},
           {"Tag size: 2,058 bytes (1,948 bytes past the end of the file)", Tone::Bad}}},
     };

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "session/analysis_driver.h"
 #include "core/message_sink.h"
-#include "support/recording_messages.h"
 #include "core/recording_sink.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "session/analysis_driver.h"
+#include "session/settings.h"
 #include "support/reader_sizes.h"
+#include "support/recording_messages.h"
 
 namespace zimra::test {
 

@@ -73,7 +73,9 @@ int MpegBitrateKbps(const MpegFrameParams& s) {
     static constexpr int kV2L1[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0};
     static constexpr int kV2L23[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
     if (s.versionBits == 1 || s.layerBits == 0 || s.bitrateIndex < 0 || s.bitrateIndex > 15) return 0;
-    const int* row = IsMpeg1(s) ? (s.layerBits == 3 ? kV1L1 : s.layerBits == 2 ? kV1L2 : kV1L3)
+    const int* row = IsMpeg1(s) ? (s.layerBits == 3   ? kV1L1
+                                   : s.layerBits == 2 ? kV1L2
+                                                      : kV1L3)
                                 : (s.layerBits == 3 ? kV2L1 : kV2L23);
     return row[s.bitrateIndex];
 }
@@ -133,14 +135,23 @@ ByteVec XingFrame(const MpegFrameParams& s, const XingParams& x) {
     PutText(frame, pos, x.id);
     PutU32be(frame, pos + 4, x.flags);
     pos += 8;
-    if (x.flags & 1) { PutU32be(frame, pos, x.frames); pos += 4; }
-    if (x.flags & 2) { PutU32be(frame, pos, x.bytes); pos += 4; }
+    if (x.flags & 1) {
+        PutU32be(frame, pos, x.frames);
+        pos += 4;
+    }
+    if (x.flags & 2) {
+        PutU32be(frame, pos, x.bytes);
+        pos += 4;
+    }
     if (x.flags & 4) {
         if (frame.size() < pos + 100) frame.resize(pos + 100, 0);
         for (size_t i = 0; i < 100; ++i) frame[pos + i] = static_cast<uint8_t>(i * 2);
         pos += 100;
     }
-    if (x.flags & 8) { PutU32be(frame, pos, 78); pos += 4; }
+    if (x.flags & 8) {
+        PutU32be(frame, pos, 78);
+        pos += 4;
+    }
     if (!x.encoder.empty()) {
         PutText(frame, pos, x.encoder);
         pos += x.encoder.size();
@@ -162,7 +173,7 @@ ByteVec VbriFrame(const MpegFrameParams& s, uint32_t frames, uint32_t bytes) {
 // --- AC-3 ----------------------------------------------------------------
 
 int Ac3BitrateKbps(int frmsizecod) {
-    static constexpr int kRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
+    static constexpr int kRates[] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                                      192, 224, 256, 320, 384, 448, 512, 576, 640};
     if (frmsizecod < 0 || frmsizecod >= 38) return 0;
     return kRates[frmsizecod / 2];

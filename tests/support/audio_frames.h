@@ -33,7 +33,7 @@ struct MpegFrameParams {
     int bitrateIndex = 9;  // 128 kb/s for MPEG-1 Layer III
     int rateIndex = 0;     // 44.1 kHz for MPEG-1
     int padding = 0;
-    int mode = 0;          // 0 stereo, 1 joint, 2 dual, 3 mono
+    int mode = 0;  // 0 stereo, 1 joint, 2 dual, 3 mono
     bool crc = false;
     int emphasis = 0;
 };
@@ -74,7 +74,7 @@ struct Ac3FrameParams {
     int frmsizecod = 30;  // 448 kb/s
     int bsid = 8;
     int bsmod = 0;
-    int acmod = 7;        // 3/2
+    int acmod = 7;  // 3/2
     int lfeon = 1;
 };
 // Nominal bit rate in kb/s and frame length in bytes; 0 for reserved codes.
@@ -86,11 +86,11 @@ ByteVec Ac3Frame(const Ac3FrameParams& params);
 // --- DTS -----------------------------------------------------------------
 
 struct DtsFrameParams {
-    int amode = 9;        // C + L + R + SL + SR
-    int sfreq = 13;       // 48 kHz
-    int rate = 24;        // 1536 kb/s
-    int fsize = 2047;     // frame bytes - 1
-    int nblks = 15;       // blocks - 1
+    int amode = 9;     // C + L + R + SL + SR
+    int sfreq = 13;    // 48 kHz
+    int rate = 24;     // 1536 kb/s
+    int fsize = 2047;  // frame bytes - 1
+    int nblks = 15;    // blocks - 1
     int lff = 1;
 };
 ByteVec DtsFrame(const DtsFrameParams& params);
@@ -98,29 +98,29 @@ ByteVec DtsFrame(const DtsFrameParams& params);
 // --- AAC -----------------------------------------------------------------
 
 struct AdtsFrameParams {
-    int id = 0;             // 0 MPEG-4, 1 MPEG-2
+    int id = 0;  // 0 MPEG-4, 1 MPEG-2
     int layer = 0;
-    int profile = 1;        // LC
-    int rateIndex = 4;      // 44.1 kHz
+    int profile = 1;    // LC
+    int rateIndex = 4;  // 44.1 kHz
     int channelConfig = 2;
-    int frameBytes = 371;   // header included
+    int frameBytes = 371;  // header included
     int rawBlocks = 1;
 };
 ByteVec AdtsFrame(const AdtsFrameParams& params);
 
 struct AdifParams {
     bool copyrightId = false;
-    int bitstreamType = 0;   // 0 constant rate, 1 variable
+    int bitstreamType = 0;  // 0 constant rate, 1 variable
     uint32_t bitrate = 128000;
-    int objectType = 1;      // LC
-    int rateIndex = 3;       // 48 kHz
+    int objectType = 1;  // LC
+    int rateIndex = 3;   // 48 kHz
     // The channel elements of the program config element, each a channel
     // pair (true) or a single channel (false), and the LFE elements.
     std::vector<bool> front = {true};
     std::vector<bool> side = {};
     std::vector<bool> back = {};
     int lfe = 0;
-    bool mixdowns = false;   // mono, stereo and matrix mixdown fields present
+    bool mixdowns = false;  // mono, stereo and matrix mixdown fields present
 };
 // "ADIF", the header, one program config element, and a few bytes of raw data.
 ByteVec AdifHeader(const AdifParams& params);

@@ -1,13 +1,11 @@
 #include "support/cli_runner.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace zimra::test {
 
@@ -38,7 +36,8 @@ bool OlderThan(const std::filesystem::path& file, const std::filesystem::path& t
 void LinkSharedRegistration(const std::filesystem::path& configHome) {
     if (CliPath().empty()) return;
     // Beside the programs' folder in the build tree.
-    const std::filesystem::path home = std::filesystem::path(CliPath()).parent_path().parent_path() / "test-registration";
+    const std::filesystem::path home =
+        std::filesystem::path(CliPath()).parent_path().parent_path() / "test-registration";
     const std::filesystem::path hive = home / "zimra" / "machine.reg";
     const std::filesystem::path copy = home / "zimra" / "inventory.cache";
     const std::filesystem::path codecs = std::filesystem::path(CliPath()).parent_path() / "zimra-cli-codecs";
@@ -63,7 +62,6 @@ void LinkSharedRegistration(const std::filesystem::path& configHome) {
 }
 
 CliRunner::CliRunner() { LinkSharedRegistration(config_.path()); }
-
 
 CommandResult RunCliIn(const std::filesystem::path& config, const std::vector<std::string>& args,
                        const std::vector<std::string>& env) {

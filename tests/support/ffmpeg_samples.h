@@ -13,9 +13,9 @@ struct FfmpegSample {
     const char* inputs;      // ffmpeg input options
     const char* ffmpegArgs;  // everything between the inputs and the output name
     bool video;
-    bool cbrAudio;           // the audio has a constant rate worth comparing
-    bool aviFourcc;          // an AVI whose FourCC is worth comparing
-    int lfeChannels;         // channels ffprobe counts that the report leaves out
+    bool cbrAudio;    // the audio has a constant rate worth comparing
+    bool aviFourcc;   // an AVI whose FourCC is worth comparing
+    int lfeChannels;  // channels ffprobe counts that the report leaves out
 };
 
 // Test names show the sample's file name.

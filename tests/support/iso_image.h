@@ -9,9 +9,9 @@
 namespace zimra::test {
 
 struct IsoImageOptions {
-    int sectorSize = 2048;   // bytes stored per sector
-    int dataOffset = 0;      // where the 2,048 user bytes start inside a sector
-    bool videoCd = false;    // add MPEGAV/AVSEQ01.DAT holding `track`
+    int sectorSize = 2048;       // bytes stored per sector
+    int dataOffset = 0;          // where the 2,048 user bytes start inside a sector
+    bool videoCd = false;        // add MPEGAV/AVSEQ01.DAT holding `track`
     std::vector<uint8_t> track;  // the track's user data
 };
 

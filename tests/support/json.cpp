@@ -43,9 +43,19 @@ private:
         char c = t_[i_];
         if (c == '{') return Object(out, depth);
         if (c == '[') return Array(out, depth);
-        if (c == '"') { out.kind = Json::Kind::String; return String(out.string); }
-        if (c == 't') { out.kind = Json::Kind::Bool; out.boolean = true; return Literal("true"); }
-        if (c == 'f') { out.kind = Json::Kind::Bool; return Literal("false"); }
+        if (c == '"') {
+            out.kind = Json::Kind::String;
+            return String(out.string);
+        }
+        if (c == 't') {
+            out.kind = Json::Kind::Bool;
+            out.boolean = true;
+            return Literal("true");
+        }
+        if (c == 'f') {
+            out.kind = Json::Kind::Bool;
+            return Literal("false");
+        }
         if (c == 'n') return Literal("null");
         return Number(out);
     }
@@ -80,11 +90,18 @@ private:
                 case 't': out += '\t'; break;
                 case 'u': {
                     if (i_ + 4 > t_.size()) return Fail("cut \\u");
-                    unsigned cp = static_cast<unsigned>(std::strtoul(std::string(t_.substr(i_, 4)).c_str(), nullptr, 16));
+                    unsigned cp =
+                        static_cast<unsigned>(std::strtoul(std::string(t_.substr(i_, 4)).c_str(), nullptr, 16));
                     i_ += 4;
                     if (cp < 0x80) out += static_cast<char>(cp);
-                    else if (cp < 0x800) { out += static_cast<char>(0xC0 | cp >> 6); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-                    else { out += static_cast<char>(0xE0 | cp >> 12); out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
+                    else if (cp < 0x800) {
+                        out += static_cast<char>(0xC0 | cp >> 6);
+                        out += static_cast<char>(0x80 | (cp & 0x3F));
+                    } else {
+                        out += static_cast<char>(0xE0 | cp >> 12);
+                        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                        out += static_cast<char>(0x80 | (cp & 0x3F));
+                    }
                     break;
                 }
                 default: return Fail("bad escape");
@@ -102,15 +119,24 @@ private:
         out.kind = Json::Kind::Array;
         ++i_;
         Space();
-        if (i_ < t_.size() && t_[i_] == ']') { ++i_; return true; }
+        if (i_ < t_.size() && t_[i_] == ']') {
+            ++i_;
+            return true;
+        }
         for (;;) {
             Json v;
             Space();
             if (!Value(v, depth + 1)) return false;
             out.array.push_back(std::move(v));
             Space();
-            if (i_ < t_.size() && t_[i_] == ',') { ++i_; continue; }
-            if (i_ < t_.size() && t_[i_] == ']') { ++i_; return true; }
+            if (i_ < t_.size() && t_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (i_ < t_.size() && t_[i_] == ']') {
+                ++i_;
+                return true;
+            }
             return Fail("expected , or ]");
         }
     }
@@ -118,7 +144,10 @@ private:
         out.kind = Json::Kind::Object;
         ++i_;
         Space();
-        if (i_ < t_.size() && t_[i_] == '}') { ++i_; return true; }
+        if (i_ < t_.size() && t_[i_] == '}') {
+            ++i_;
+            return true;
+        }
         for (;;) {
             Space();
             if (i_ >= t_.size() || t_[i_] != '"') return Fail("expected key");
@@ -133,8 +162,14 @@ private:
             if (out.object.count(key)) return Fail("duplicate key");
             out.object.emplace(std::move(key), std::move(v));
             Space();
-            if (i_ < t_.size() && t_[i_] == ',') { ++i_; continue; }
-            if (i_ < t_.size() && t_[i_] == '}') { ++i_; return true; }
+            if (i_ < t_.size() && t_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (i_ < t_.size() && t_[i_] == '}') {
+                ++i_;
+                return true;
+            }
             return Fail("expected , or }");
         }
     }

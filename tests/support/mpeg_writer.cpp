@@ -186,11 +186,13 @@ ByteVector ProgramStream(const MuxSpec& spec) {
             Extend(bytes, SystemHeaderBytes(sys));
         }
         const MuxStream& stream = spec.streams[chosen];
-        const bool noHeader = stream.streamId == 0xBF || (spec.mpeg2 && (stream.streamId == 0xBE || stream.streamId == 0xBC));
+        const bool noHeader =
+            stream.streamId == 0xBF || (spec.mpeg2 && (stream.streamId == 0xBE || stream.streamId == 0xBC));
         size_t substreamHeader = 0;
         if (stream.substreamId) substreamHeader = *stream.substreamId >= 0xA0 && *stream.substreamId <= 0xAF ? 7 : 4;
         const bool stamped = stream.ptsStart && !noHeader;
-        size_t overhead = 6 + (noHeader ? 0 : (spec.mpeg2 ? 3 : 1)) + (stamped ? (spec.mpeg2 ? 5 : 4) : 0) + substreamHeader;
+        size_t overhead =
+            6 + (noHeader ? 0 : (spec.mpeg2 ? 3 : 1)) + (stamped ? (spec.mpeg2 ? 5 : 4) : 0) + substreamHeader;
         size_t room = spec.packSize > bytes.size() + overhead ? spec.packSize - bytes.size() - overhead : 1;
         size_t n = std::min(room, stream.data.size() - sent[chosen]);
         // A padding packet needs room for its own header.
@@ -230,15 +232,13 @@ ByteVector CdxaFile(const ByteVector& track) {
         sector[0] = 0;
         std::fill(sector + 1, sector + 11, 0xFF);
         sector[11] = 0;
-        sector[15] = 2;                                   // mode 2
-        sector[18] = sector[22] = 0x64;                   // Form 2, real-time video
+        sector[15] = 2;                  // mode 2
+        sector[18] = sector[22] = 0x64;  // Form 2, real-time video
         size_t from = s * kForm2UserBytes;
         size_t n = std::min(kForm2UserBytes, track.size() - from);
         std::copy_n(track.begin() + static_cast<std::ptrdiff_t>(from), n, sector + 24);
     }
-    auto le32 = [](uint32_t v) {
-        return ByteVector{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    };
+    auto le32 = [](uint32_t v) { return ByteVector{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
     ByteVector fmt = {0, 0, 0, 0, 0x11, 0x15, 'X', 'A', 1, 0, 0, 0, 0, 0, 0, 0};
     ByteVector out = {'R', 'I', 'F', 'F'};
     Extend(out, le32(static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size())));
@@ -284,10 +284,10 @@ ByteVector SequenceExtension(const SequenceExtensionSpec& s) {
     w.Put(0, 2);   // vertical size extension
     w.Put(0, 12);  // bit rate extension
     w.Marker();
-    w.Put(0, 8);   // vbv buffer size extension
-    w.Put(0, 1);   // low delay
-    w.Put(0, 2);   // frame rate extension n
-    w.Put(0, 5);   // frame rate extension d
+    w.Put(0, 8);  // vbv buffer size extension
+    w.Put(0, 1);  // low delay
+    w.Put(0, 2);  // frame rate extension n
+    w.Put(0, 5);  // frame rate extension d
     return w.Take();
 }
 
@@ -414,12 +414,17 @@ ByteVector VideoObjectLayer(const VolSpec& s) {
         w.Put(s.lowDelay ? 1 : 0, 1);
         w.Put(s.vbvParameters ? 1 : 0, 1);
         if (s.vbvParameters) {
-            w.Put(100, 15); w.Marker();
-            w.Put(200, 15); w.Marker();
-            w.Put(3, 15); w.Marker();
+            w.Put(100, 15);
+            w.Marker();
+            w.Put(200, 15);
+            w.Marker();
+            w.Put(3, 15);
+            w.Marker();
             w.Put(1, 3);
-            w.Put(5, 11); w.Marker();
-            w.Put(6, 15); w.Marker();
+            w.Put(5, 11);
+            w.Marker();
+            w.Put(6, 15);
+            w.Marker();
         }
     }
     w.Put(static_cast<uint64_t>(s.shape), 2);
@@ -456,7 +461,7 @@ ByteVector VideoObjectLayer(const VolSpec& s) {
             if (s.sprite == 1) w.Put(0, 1);
         }
         if (verid != 1 && s.shape != 0) w.Put(1, 1);  // sadct disable
-        w.Put(0, 1);  // not 8 bit
+        w.Put(0, 1);                                  // not 8 bit
         if (s.shape == 3) w.Put(0, 3);
         w.Put(s.quantType ? 1 : 0, 1);
         if (s.quantType) {
@@ -485,9 +490,7 @@ ByteVector VideoObjectLayer(const VolSpec& s) {
     return w.Take();
 }
 
-ByteVector VisualObjectSequence() {
-    return {0, 0, 1, 0xB0, 0xF5, 0, 0, 1, 0xB5, 0x09};
-}
+ByteVector VisualObjectSequence() { return {0, 0, 1, 0xB0, 0xF5, 0, 0, 1, 0xB5, 0x09}; }
 
 ByteVector Vop(size_t bytes) {
     ByteVector out = {0, 0, 1, 0xB6};
@@ -510,7 +513,8 @@ ByteVector NalUnit(uint8_t header, size_t bytes, uint8_t profile) {
 }
 
 ByteVector H264Stream(int pictures, size_t sliceBytes, uint8_t profile) {
-    ByteVector out = Concat({NalUnit(0x09, 1), NalUnit(0x67, 12, profile), NalUnit(0x68, 4), NalUnit(0x65, sliceBytes)});
+    ByteVector out =
+        Concat({NalUnit(0x09, 1), NalUnit(0x67, 12, profile), NalUnit(0x68, 4), NalUnit(0x65, sliceBytes)});
     for (int i = 1; i < pictures; ++i) Extend(out, Concat({NalUnit(0x09, 1), NalUnit(0x41, sliceBytes)}));
     return out;
 }

@@ -42,10 +42,10 @@ ByteVector Filler(size_t n, uint8_t seed = 0x11);
 
 struct PackSpec {
     bool mpeg2 = true;
-    uint64_t scr = 0;          // 90 kHz
-    uint32_t muxRate = 25'200; // 50 bytes/s units (10,080 kb/s)
-    int stuffing = 0;          // MPEG-2 pack stuffing bytes (0-7)
-    bool breakMarker = false;  // clear one marker bit
+    uint64_t scr = 0;           // 90 kHz
+    uint32_t muxRate = 25'200;  // 50 bytes/s units (10,080 kb/s)
+    int stuffing = 0;           // MPEG-2 pack stuffing bytes (0-7)
+    bool breakMarker = false;   // clear one marker bit
 };
 ByteVector PackHeaderBytes(const PackSpec& spec);
 
@@ -63,11 +63,11 @@ struct PesSpec {
     uint8_t streamId = 0xE0;
     bool mpeg2 = true;
     std::optional<uint64_t> pts{};
-    std::optional<uint64_t> dts{};    // only with a PTS
-    int stuffing = 0;                 // MPEG-1 stuffing bytes, or MPEG-2 header stuffing
-    bool stdBuffer = false;           // MPEG-1 STD buffer field
-    bool noHeader = false;            // data right after the length (padding, private stream 2)
-    bool breakMarker = false;         // clear the last PTS marker bit
+    std::optional<uint64_t> dts{};        // only with a PTS
+    int stuffing = 0;                     // MPEG-1 stuffing bytes, or MPEG-2 header stuffing
+    bool stdBuffer = false;               // MPEG-1 STD buffer field
+    bool noHeader = false;                // data right after the length (padding, private stream 2)
+    bool breakMarker = false;             // clear the last PTS marker bit
     std::optional<int> declaredLength{};  // overrides the packet length field
 };
 ByteVector PesPacket(const PesSpec& spec, const ByteVector& payload);
@@ -154,7 +154,7 @@ struct VideoStreamSpec {
     SequenceSpec sequence;
     std::optional<SequenceExtensionSpec> extension{};  // MPEG-2 when set
     bool displayExtension = false;
-    std::string userData{};                // a user data block after the sequence header when not empty
+    std::string userData{};  // a user data block after the sequence header when not empty
     std::vector<GopSpec> gops = {GopSpec{}};
     // Pictures of each group; without an extension no coding extension is written.
     std::vector<PictureCodingSpec> pictures = {PictureCodingSpec{}};
@@ -166,7 +166,7 @@ ByteVector VideoElementaryStream(const VideoStreamSpec& spec);
 // --- MPEG-4 visual ------------------------------------------------------------
 
 struct VolSpec {
-    int verid = 1;             // 0: no object layer identifier (the layer reads as version 1)
+    int verid = 1;  // 0: no object layer identifier (the layer reads as version 1)
     int objectType = 1;
     int aspect = 1;
     bool volControl = true;

@@ -6,9 +6,8 @@
 // media framework's plugin registry, fonts) go to one folder of the build
 // that all test programs share. A test that needs folders of its own still
 // sets them itself.
-#include <stdlib.h>
-
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 
 namespace {

@@ -69,38 +69,81 @@ size_t FindId(const ByteVec& bytes, std::string_view id, size_t from) {
 
 ByteVec Avih(const MainHeaderSpec& h) {
     return LeBytes()
-        .u32(h.usPerFrame).u32(h.maxBytesPerSec).u32(0).u32(h.flags)
-        .u32(h.totalFrames).u32(0).u32(h.streams).u32(0)
-        .u32(h.width).u32(h.height).zeros(16);
+        .u32(h.usPerFrame)
+        .u32(h.maxBytesPerSec)
+        .u32(0)
+        .u32(h.flags)
+        .u32(h.totalFrames)
+        .u32(0)
+        .u32(h.streams)
+        .u32(0)
+        .u32(h.width)
+        .u32(h.height)
+        .zeros(16);
 }
 
 ByteVec Strh(const StreamHeaderSpec& h) {
     return LeBytes()
-        .fourcc(h.type).fourcc(h.handler).u32(0).u16(0).u16(0)
-        .u32(0).u32(h.scale).u32(h.rate).u32(0)
-        .u32(h.length).u32(0).u32(0xFFFFFFFF).u32(h.sampleSize)
+        .fourcc(h.type)
+        .fourcc(h.handler)
+        .u32(0)
+        .u16(0)
+        .u16(0)
+        .u32(0)
+        .u32(h.scale)
+        .u32(h.rate)
+        .u32(0)
+        .u32(h.length)
+        .u32(0)
+        .u32(0xFFFFFFFF)
+        .u32(h.sampleSize)
         .zeros(8);
 }
 
 ByteVec BitmapInfo(int32_t width, int32_t height, std::string_view compression, uint16_t bitCount) {
     return LeBytes()
-        .u32(40).s32(width).s32(height).u16(1).u16(bitCount)
-        .fourcc(compression).u32(static_cast<uint32_t>(width) * static_cast<uint32_t>(height < 0 ? -height : height) * 3)
-        .u32(0).u32(0).u32(0).u32(0);
+        .u32(40)
+        .s32(width)
+        .s32(height)
+        .u16(1)
+        .u16(bitCount)
+        .fourcc(compression)
+        .u32(static_cast<uint32_t>(width) * static_cast<uint32_t>(height < 0 ? -height : height) * 3)
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0);
 }
 
 ByteVec WaveFormatEx(const WaveFormatSpec& f) {
     return LeBytes()
-        .u16(f.tag).u16(f.channels).u32(f.rate).u32(f.avgBytes).u16(f.blockAlign).u16(f.bits)
-        .u16(static_cast<uint16_t>(f.extra.size())).bytes(f.extra);
+        .u16(f.tag)
+        .u16(f.channels)
+        .u32(f.rate)
+        .u32(f.avgBytes)
+        .u16(f.blockAlign)
+        .u16(f.bits)
+        .u16(static_cast<uint16_t>(f.extra.size()))
+        .bytes(f.extra);
 }
 
 ByteVec ExtensibleFormat(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subFormatTag, uint32_t channelMask) {
     uint16_t block = static_cast<uint16_t>(channels * bits / 8);
     ByteVec extra = LeBytes()
-                        .u16(bits).u32(channelMask)
-                        .u16(subFormatTag).u16(0).u16(0).u16(0x10)
-                        .u8(0x80).u8(0x00).u8(0x00).u8(0xAA).u8(0x00).u8(0x38).u8(0x9B).u8(0x71);
+                        .u16(bits)
+                        .u32(channelMask)
+                        .u16(subFormatTag)
+                        .u16(0)
+                        .u16(0)
+                        .u16(0x10)
+                        .u8(0x80)
+                        .u8(0x00)
+                        .u8(0x00)
+                        .u8(0xAA)
+                        .u8(0x00)
+                        .u8(0x38)
+                        .u8(0x9B)
+                        .u8(0x71);
     return WaveFormatEx({0xFFFE, channels, rate, rate * block, block, bits, extra});
 }
 

@@ -116,12 +116,13 @@ struct AviSpec {
     std::vector<ByteVec> movi;        // data chunks or rec lists
     bool idx1 = true;
     size_t idx1Entries = 4;
-    std::vector<ByteVec> after;       // chunks that follow the first RIFF
+    std::vector<ByteVec> after;  // chunks that follow the first RIFF
 };
 ByteVec BuildAvi(const AviSpec& spec);
 
 // A video stream (320 x 240, 25 frames per second) and an MP3 audio stream.
-AviStreamSpec VideoStreamSpec(uint32_t frames, uint32_t width = 320, uint32_t height = 240, std::string_view fourcc = "XVID");
+AviStreamSpec VideoStreamSpec(uint32_t frames, uint32_t width = 320, uint32_t height = 240,
+                              std::string_view fourcc = "XVID");
 AviStreamSpec Mp3StreamSpec(uint32_t rate = 44100, uint16_t channels = 2);
 AviStreamSpec PcmStreamSpec(uint32_t rate = 44100, uint16_t channels = 2);
 

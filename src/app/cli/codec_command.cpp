@@ -1,10 +1,9 @@
 #include "app/cli/codec_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <unistd.h>
 
 namespace zimra {
 

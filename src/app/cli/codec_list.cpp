@@ -20,7 +20,8 @@ void ForEachRecord(const CCodecInventory& inventory, Each each) {
 // Tabs and line breaks inside a field would break the line's columns.
 std::string Field(const std::string& text) {
     std::string out = text;
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return out;
 }
 

@@ -4,21 +4,20 @@
 // the user's changed merits as GStreamer ranks. With --register it only
 // registers: zimra-cli runs it so when an analysis needs the inventory and
 // the plugins changed.
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/cli/codec_list.h"
 #include "app/cli/codec_management_command.h"
 #include "app/cli/codec_options.h"
 #include "app/cli/console_program.h"
-#include "app/cli/options.h"
-#include "app/cli/render_test_command.h"
 #include "app/cli/export_options.h"
 #include "app/cli/json_writer.h"
+#include "app/cli/options.h"
+#include "app/cli/render_test_command.h"
 #include "app/cli/stderr_messages.h"
 #include "inventory/inventory_loader.h"
 #include "parsers/codecdb/codec_data_file.h"
@@ -80,8 +79,9 @@ int Register(Registry& registry, const std::filesystem::path& folder) {
     std::string error = "a crash";
     Intercept(
         [&] {
-            media::RegistrationResult r =
-                media::RegisterMediaFilters(registry, options, [&](int done, int total) { progress.Show({done, total}); });
+            media::RegistrationResult r = media::RegisterMediaFilters(registry, options, [&](int done, int total) {
+                progress.Show({done, total});
+            });
             ok = r.ok;
             error = r.error;
         },

@@ -3,16 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "session/analysis_driver.h"
-#include "session/file_queue.h"
-#include "core/message_sink.h"
-#include "core/recording_sink.h"
-#include "core/result_fields.h"
 #include "app/cli/chain_report.h"
 #include "app/cli/codec_command.h"
 #include "app/cli/file_loads.h"
@@ -21,18 +17,21 @@
 #include "app/cli/options.h"
 #include "app/cli/registration_program.h"
 #include "app/cli/stderr_messages.h"
+#include "core/message_sink.h"
+#include "core/recording_sink.h"
+#include "core/result_fields.h"
 #include "inventory/inventory_loader.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
-#include "session/export/export_engine.h"
-#include "session/export/file_identities.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/registry_profile_store.h"
 #include "presentation/aspect_presentation.h"
 #include "rendertest/inventory_chain_search.h"
-
-#include <unistd.h>
+#include "session/analysis_driver.h"
+#include "session/export/export_engine.h"
+#include "session/export/file_identities.h"
+#include "session/file_queue.h"
+#include "session/settings.h"
 
 namespace {
 
@@ -261,8 +260,8 @@ int RunConsoleProgram(int argc, char** argv, const ConsoleHooks& hooks) {
                 report = CaptureOpened(path, driver, sink, fields, options.target,
                                        options.chains ? &chainSearch : nullptr, codecs);
                 if (!options.renderTest.empty() && hooks.renderTests) {
-                    RenderTestOutcome outcome = hooks.renderTests->Run(options.renderTest, driver.State(),
-                                                                       options.audioStream, chainSearch, codecs, settings);
+                    RenderTestOutcome outcome = hooks.renderTests->Run(
+                        options.renderTest, driver.State(), options.audioStream, chainSearch, codecs, settings);
                     report.renderTest = std::move(outcome.report);
                     renderFailed = renderFailed || !report.renderTest->ok;
                     if (outcome.crashed) {

@@ -14,15 +14,15 @@
 namespace zimra {
 
 struct CliExportOptions {
-    std::optional<int> formatSrc;       // ExportFormatSrc
-    std::string formatFile;             // with formatSrc 2
-    std::optional<int> mode;            // ExportMode
-    std::optional<std::string> path;    // ExportPath
-    std::optional<std::string> file;    // ExportFile
-    std::optional<int> overwrite;       // ExportOverwriteOk
-    bool toStdout = false;              // export texts to standard output
-    bool save = false;                  // keep the values given
-    bool runAll = false;                // -x
+    std::optional<int> formatSrc;     // ExportFormatSrc
+    std::string formatFile;           // with formatSrc 2
+    std::optional<int> mode;          // ExportMode
+    std::optional<std::string> path;  // ExportPath
+    std::optional<std::string> file;  // ExportFile
+    std::optional<int> overwrite;     // ExportOverwriteOk
+    bool toStdout = false;            // export texts to standard output
+    bool save = false;                // keep the values given
+    bool runAll = false;              // -x
 
     // Whether this run exports: -x or any export option.
     bool ExportsThisRun() const;
@@ -32,8 +32,7 @@ struct CliExportOptions {
 // argument, or after "=") when it has one; `i` is left on the last argument
 // taken. Gives false when args[i] is no export option. A bad value sets
 // `error`.
-bool ParseExportOption(const std::vector<std::string>& args, size_t& i, CliExportOptions& options,
-                       std::string& error);
+bool ParseExportOption(const std::vector<std::string>& args, size_t& i, CliExportOptions& options, std::string& error);
 
 // Checks the options against each other; gives the usage error or empty.
 std::string CheckExportOptions(const CliExportOptions& options);

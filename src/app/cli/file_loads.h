@@ -8,9 +8,8 @@
 #include <fstream>
 #include <istream>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
+#include <vector>
 
 namespace zimra {
 

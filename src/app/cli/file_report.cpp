@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/text_encoding.h"
 #include "app/cli/json_writer.h"
+#include "core/text_encoding.h"
 #include "presentation/aspect_presentation.h"
 
 namespace zimra {
@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::array<std::string_view, kPaneCount> kPaneTitles = {"Container", "Tags", "Render"};
 constexpr std::array<std::string_view, kBoxCount> kBoxTitles = {
-    "File name", "File size", "Codec type", "Codec name", "Codec status", "Play time", "Frame size",
-    "Frame rate", "Bit rate", "SAR", "DAR", "Quality factor", "Resize", "Crop", "Audio", "Audio codec",
-    "Audio codec status"};
+    "File name",   "File size",         "Codec type", "Codec name", "Codec status",
+    "Play time",   "Frame size",        "Frame rate", "Bit rate",   "SAR",
+    "DAR",         "Quality factor",    "Resize",     "Crop",       "Audio",
+    "Audio codec", "Audio codec status"};
 
 std::string_view ToneName(Tone tone) {
     switch (tone) {
@@ -219,10 +220,14 @@ void WriteConsoleReport(std::ostream& out, const FileReport& r) {
     out << "Lamps:";
     for (int l = 0; l < kLampCount; ++l) {
         int state = s.lamps[static_cast<size_t>(l)];
-        out << ' ' << kLampLabels[static_cast<size_t>(l)] << (state == kLampLit ? "[on]" : state == kLampUnlit ? "[off]" : "[-]");
+        out << ' ' << kLampLabels[static_cast<size_t>(l)]
+            << (state == kLampLit     ? "[on]"
+                : state == kLampUnlit ? "[off]"
+                                      : "[-]");
     }
     out << "\nAudio selector:";
-    for (int k = 0; k < kAudioButtonCount; ++k) out << ' ' << (k + 1) << '=' << ButtonName(s.audioButtons[static_cast<size_t>(k)]);
+    for (int k = 0; k < kAudioButtonCount; ++k)
+        out << ' ' << (k + 1) << '=' << ButtonName(s.audioButtons[static_cast<size_t>(k)]);
     out << "\nTargets:";
     for (size_t i = 0; i < kConversionTargets.size(); ++i)
         out << ' ' << kConversionTargets[i].name << '=' << ButtonName(s.targetButtonStates[i]);

@@ -35,12 +35,12 @@ struct RenderTestReport {
 struct FileReport {
     std::string path;
     bool opened = false;
-    std::string error;                                 // why the file could not be opened
-    RecordingSink shown;                               // the sink after the analysis
-    std::array<std::string, kResultTokenCount> fields; // values in token order
-    std::vector<AudioStreamView> audioStreams;         // presented streams, in order
-    std::optional<ProposedChains> chains;              // with --chains
-    std::optional<RenderTestReport> renderTest;        // with --render-test
+    std::string error;                                  // why the file could not be opened
+    RecordingSink shown;                                // the sink after the analysis
+    std::array<std::string, kResultTokenCount> fields;  // values in token order
+    std::vector<AudioStreamView> audioStreams;          // presented streams, in order
+    std::optional<ProposedChains> chains;               // with --chains
+    std::optional<RenderTestReport> renderTest;         // with --render-test
 };
 
 // The report as a person reads it. Texts are shown as UTF-8 (Windows-1252

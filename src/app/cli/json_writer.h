@@ -39,7 +39,7 @@ private:
 
     std::ostream& out_;
     std::string buffer_;
-    std::vector<bool> first_;   // per open container: no element written yet
+    std::vector<bool> first_;  // per open container: no element written yet
     bool afterKey_ = false;
 };
 

@@ -11,11 +11,11 @@ namespace zimra {
 struct CliOptions {
     bool json = false;
     bool help = false;
-    bool noCodecs = false;  // codec interaction off for this run
-    bool chains = false;    // add each stream's proposed chains to the report
+    bool noCodecs = false;   // codec interaction off for this run
+    bool chains = false;     // add each stream's proposed chains to the report
     std::string renderTest;  // "video", "audio" or "system": run that render test on each file
     int audioStream = 1;     // the audio stream of the audio test, from 1
-    int target = -1;  // conversion target button to press (0 VCD ... 4 AVI), -1 none
+    int target = -1;         // conversion target button to press (0 VCD ... 4 AVI), -1 none
     std::vector<std::string> files;
     std::string filesFrom;  // a list of further files, one per line; "-" is standard input
     CliExportOptions exportOptions;

@@ -1,12 +1,11 @@
 #include "app/cli/registration_program.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "platform/media/plugin_book.h"
 

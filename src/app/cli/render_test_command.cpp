@@ -65,8 +65,8 @@ RenderTestOutcome SystemTest(const AnalysisState& state, InventoryChainSearch& s
     if (const ChainInventory* current = search.Current()) inventory = current->Shared();
     std::shared_ptr<RenderJob> job = RenderJob::Start(state.ansiPath, Unclocked(), inventory);
     RenderJobReport report = job->Wait(kRenderTestDeadline + std::chrono::seconds(1));
-    for (PaneLine& l : SystemRenderLines(report.state, report.hr, report.videoFilters, report.audioFilters,
-                                         report.timedOut, codecs))
+    for (PaneLine& l :
+         SystemRenderLines(report.state, report.hr, report.videoFilters, report.audioFilters, report.timedOut, codecs))
         outcome.report.lines.push_back({std::move(l.text), l.tone});
     if (report.state == kRenderSucceededSeen) {
         std::shared_ptr<media::MediaGraph> graph = job->Graph();
@@ -74,9 +74,9 @@ RenderTestOutcome SystemTest(const AnalysisState& state, InventoryChainSearch& s
         const media::GraphEnd end = ran ? graph->WaitForEnd(kPlayBound) : media::GraphEnd::Error;
         const bool video = !report.videoFilters.empty();
         outcome.report.frames = graph ? graph->RenderedBuffers(video) : 0;
-        outcome.report.ok = report.hr == media::kSOk && end == media::GraphEnd::EndOfStream && outcome.report.frames > 0;
-        if (end == media::GraphEnd::Error && graph)
-            outcome.report.lines.push_back({graph->ErrorText(), Tone::Bad});
+        outcome.report.ok =
+            report.hr == media::kSOk && end == media::GraphEnd::EndOfStream && outcome.report.frames > 0;
+        if (end == media::GraphEnd::Error && graph) outcome.report.lines.push_back({graph->ErrorText(), Tone::Bad});
     }
     return outcome;
 }
@@ -89,9 +89,9 @@ RenderTestOutcome ChainTest(ChainKind kind, const AnalysisState& state, int audi
     int shown = 0;
     if (kind == ChainKind::Video) {
         shown = search.ProposeVideoChains(state, state.ansiPath, codecs, chains, pane);
-    } else if (const MediaStream* stream =
-                   audioStream >= 1 && audioStream <= state.presentedAudioCount ? state.PresentedAudio(audioStream - 1)
-                                                                                : nullptr) {
+    } else if (const MediaStream* stream = audioStream >= 1 && audioStream <= state.presentedAudioCount
+                                               ? state.PresentedAudio(audioStream - 1)
+                                               : nullptr) {
         shown = search.ProposeAudioChains(state, *stream, state.ansiPath, codecs, chains, pane);
     }
     if (shown == 0 && pane.lines.empty())

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/message_sink.h"
 #include "core/ascii_text.h"
+#include "core/message_sink.h"
 
 namespace zimra {
 
@@ -20,8 +20,8 @@ constexpr std::string_view kOpenErrorText =
     "System error message text follows:\n\n";
 
 const CodecRow kNullRow{};
-const CodecRow kUnknownRow{{CCodecDataFile::kUnknownText, CCodecDataFile::kUnknownText,
-                            CCodecDataFile::kUnknownText, CCodecDataFile::kUnknownText}};
+const CodecRow kUnknownRow{{CCodecDataFile::kUnknownText, CCodecDataFile::kUnknownText, CCodecDataFile::kUnknownText,
+                            CCodecDataFile::kUnknownText}};
 
 // A line starting with one of these is a comment or a blank line.
 constexpr bool IsCommentStart(char c) {
@@ -34,7 +34,6 @@ constexpr bool IsSafeExtension(std::string_view ext) {
         if (!IsAsciiAlnum(c)) return false;
     return true;
 }
-
 
 // An open file descriptor that is closed on every path.
 class FileHandle {
@@ -202,9 +201,7 @@ const CodecRow& CCodecDataFile::Row(CodecTable table, int index) const {
     return HasRow(table, index) ? TableOf(table).rows[static_cast<size_t>(index)] : kNullRow;
 }
 
-bool CCodecDataFile::HasRow(CodecTable table, int index) const {
-    return index >= 0 && index < TableOf(table).filled;
-}
+bool CCodecDataFile::HasRow(CodecTable table, int index) const { return index >= 0 && index < TableOf(table).filled; }
 
 int CCodecDataFile::DataRowCount(CodecTable table) const {
     return TableOf(table).filled > 1 ? TableOf(table).filled - 1 : 0;
@@ -245,7 +242,8 @@ std::string CCodecDataFile::DescribeResultCode(uint32_t code, size_t outputSize)
             break;
         }
     }
-    std::string out = outputSize > 3 ? std::string(std::string_view(codeText).substr(0, outputSize - 3)) : std::string();
+    std::string out =
+        outputSize > 3 ? std::string(std::string_view(codeText).substr(0, outputSize - 3)) : std::string();
     out += ": ";
     out += description;
     return CutToOutput(out, outputSize);

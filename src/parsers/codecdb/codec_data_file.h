@@ -20,7 +20,9 @@ class MessageSink;
 // Four column texts; a row that was never filled has four empty columns.
 struct CodecRow {
     std::array<std::string_view, 4> col{};
-    std::string_view Column(int n) const { return n >= 1 && n <= 4 ? col[static_cast<size_t>(n - 1)] : std::string_view{}; }
+    std::string_view Column(int n) const {
+        return n >= 1 && n <= 4 ? col[static_cast<size_t>(n - 1)] : std::string_view{};
+    }
 };
 
 // The five tables, in the order their sections stand in the file.

@@ -51,7 +51,8 @@ KnownCodesTable KnownAudioCodes(const CCodecDataFile& codecs) {
 std::vector<int> InitialDisplayOrder(const KnownCodesTable& table) {
     std::vector<int> order(table.rows.size());
     std::iota(order.begin(), order.end(), 0);
-    const size_t column = static_cast<size_t>(std::clamp(table.sortColumn, 0, static_cast<int>(kKnownCodesColumns) - 1));
+    const size_t column =
+        static_cast<size_t>(std::clamp(table.sortColumn, 0, static_cast<int>(kKnownCodesColumns) - 1));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return LessIgnoreCase(table.rows[static_cast<size_t>(a)][column], table.rows[static_cast<size_t>(b)][column]);
     });

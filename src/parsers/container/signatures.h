@@ -14,15 +14,25 @@ class CMediaFileReader;
 
 // Container type ids that the analysis acts on.
 enum ContainerType : int {
-    kContainerUnknown = 0, kContainerEmpty = 1, kContainerAvi = 2, kContainerWave = 3, kContainerCdxa = 5,
-    kContainerAc3 = 10, kContainerDts = 11, kContainerAacAdts = 12, kContainerAacAdif = 13, kContainerMpeg = 16,
-    kContainerMatroska = 42, kContainerMpegTs = 44, kContainerWebm = 45,
+    kContainerUnknown = 0,
+    kContainerEmpty = 1,
+    kContainerAvi = 2,
+    kContainerWave = 3,
+    kContainerCdxa = 5,
+    kContainerAc3 = 10,
+    kContainerDts = 11,
+    kContainerAacAdts = 12,
+    kContainerAacAdif = 13,
+    kContainerMpeg = 16,
+    kContainerMatroska = 42,
+    kContainerMpegTs = 44,
+    kContainerWebm = 45,
 };
 
 struct SignatureRow {
     std::string_view pattern;  // '?' matches any byte; empty for name-only rows
     int offset;
-    int length;                // 0: the row never matches
+    int length;  // 0: the row never matches
     std::string_view description;
     std::string_view mimeType;
     int typeId;
@@ -41,7 +51,8 @@ inline constexpr std::array<SignatureRow, 56> kSignatureRows = {{
     {"RIFF????RMID", 0, 12, "RIFF wrapped MIDI", "audio/midi", 4},
     {"RIFF????CDXA", 0, 12, "CDXA wrapper", "n.a.", 5},
     {"RIFF", 0, 4, "RIFF format file, type unknown", "n.a.", 6},
-    {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv, 0, 16, "ASF (.WMA/.WMV)", "video/x-ms-asf", 7},
+    {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv, 0, 16, "ASF (.WMA/.WMV)", "video/x-ms-asf",
+     7},
     {"\xFF\xFD", 0, 2, "MPEG1/MPEG2 (.MP2/.MPA)", "audio/mpeg", 8},
     {"moov", 4, 4, "Quicktime (.MOV/QT)", "video/quicktime", 14},
     {"mdat", 4, 4, "Quicktime (.MOV/QT)", "video/quicktime", 14},

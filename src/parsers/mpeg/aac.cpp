@@ -38,7 +38,7 @@ int MulDivToInt(uint64_t a, uint64_t b, uint64_t c) {
 int ProgramConfigChannels(BitReader& r) {
     uint32_t front = r.bits(4), side = r.bits(4), back = r.bits(4);
     uint32_t lfe = r.bits(2);
-    r.skipBits(3 + 4);  // associated data and coupling channel element counts
+    r.skipBits(3 + 4);                // associated data and coupling channel element counts
     if (r.flag()) r.skipBits(4);      // mono mixdown element
     if (r.flag()) r.skipBits(4);      // stereo mixdown element
     if (r.flag()) r.skipBits(2 + 1);  // matrix mixdown index, pseudo surround
@@ -83,7 +83,7 @@ void ParseAdif(Bytes header, AudioSummary& record) {
     r.skipBits(2);                 // original/copy, home
     uint32_t bitstreamType = r.bits(1);
     uint32_t bitrate = r.bits(23);
-    r.skipBits(4);                 // program config elements - 1
+    r.skipBits(4);  // program config elements - 1
     if (!r.ok()) return;
     record.nBitrate1 = static_cast<int>(bitrate / 1000);
     if (bitstreamType == 0) r.skipBits(20);  // buffer fullness of a constant-rate stream

@@ -8,14 +8,14 @@ namespace zimra {
 namespace {
 
 // Core sampling frequency by SFREQ. ETSI TS 102 114, core header.
-constexpr std::array<int, 16> kDtsSampleRates = {
-    0, 8000, 16000, 32000, 0, 0, 11025, 22050, 44100, 0, 0, 12000, 24000, 48000, 0, 0};
+constexpr std::array<int, 16> kDtsSampleRates = {0,     8000, 16000, 32000, 0,     0,     11025, 22050,
+                                                 44100, 0,    0,     12000, 24000, 48000, 0,     0};
 // Transmission bit rate by RATE, in bits per second; codes 29 (open),
 // 30 (variable) and 31 (lossless) give none. ETSI TS 102 114, core header.
-constexpr std::array<int, 32> kDtsBitrates = {
-    32000,   56000,   64000,   96000,   112000,  128000,  192000,  224000,  256000,  320000,  384000,
-    448000,  512000,  576000,  640000,  768000,  960000,  1024000, 1152000, 1280000, 1344000, 1408000,
-    1411200, 1472000, 1536000, 1920000, 2048000, 3072000, 3840000, 0,       0,       0};
+constexpr std::array<int, 32> kDtsBitrates = {32000,   56000,   64000,   96000,   112000,  128000,  192000,  224000,
+                                              256000,  320000,  384000,  448000,  512000,  576000,  640000,  768000,
+                                              960000,  1024000, 1152000, 1280000, 1344000, 1408000, 1411200, 1472000,
+                                              1536000, 1920000, 2048000, 3072000, 3840000, 0,       0,       0};
 
 // The smallest core frame (FSIZE 95) and the fewest blocks (NBLKS 5) the
 // format allows; a header found away from the start must respect them.

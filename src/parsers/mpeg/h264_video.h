@@ -24,7 +24,7 @@ inline constexpr int kNalSequenceParameterSet = 7;
 inline constexpr int kNalPictureParameterSet = 8;
 
 // profile_idc values that H.264 defines (A.2, G.10, H.10).
-inline constexpr std::array<uint8_t, 16> kH264Profiles = {44, 66, 77, 83, 86, 88, 100, 110,
+inline constexpr std::array<uint8_t, 16> kH264Profiles = {44,  66,  77,  83,  86,  88,  100, 110,
                                                           118, 122, 128, 134, 135, 138, 139, 244};
 
 // True when the buffer's start codes introduce a sequence parameter set of a

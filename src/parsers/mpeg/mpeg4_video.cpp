@@ -30,17 +30,22 @@ public:
         }
         v_.aspect_ratio_info = Bits(4);
         if (v_.aspect_ratio_info == 15) b_.skipBits(16);  // par_width, par_height
-        if (Bits(1)) {  // vol_control_parameters
-            Bits(2);    // chroma_format
+        if (Bits(1)) {                                    // vol_control_parameters
+            Bits(2);                                      // chroma_format
             v_.low_delay = Bits(1);
             setLowDelay_ = true;
             if (Bits(1)) {  // vbv_parameters
-                Bits(15); Marker();  // first_half_bit_rate
-                Bits(15); Marker();  // latter_half_bit_rate
-                Bits(15); Marker();  // first_half_vbv_buffer_size
-                Bits(3);             // latter_half_vbv_buffer_size
-                Bits(11); Marker();  // first_half_vbv_occupancy
-                Bits(15); Marker();  // latter_half_vbv_occupancy
+                Bits(15);
+                Marker();  // first_half_bit_rate
+                Bits(15);
+                Marker();  // latter_half_bit_rate
+                Bits(15);
+                Marker();  // first_half_vbv_buffer_size
+                Bits(3);   // latter_half_vbv_buffer_size
+                Bits(11);
+                Marker();  // first_half_vbv_occupancy
+                Bits(15);
+                Marker();  // latter_half_vbv_occupancy
             }
         }
         v_.video_object_layer_shape = Bits(2);
@@ -89,15 +94,15 @@ public:
                     Marker();
                 }
             }
-            Bits(6);  // no_of_sprite_warping_points
-            Bits(2);  // sprite_warping_accuracy
-            Bits(1);  // sprite_brightness_change
+            Bits(6);                                         // no_of_sprite_warping_points
+            Bits(2);                                         // sprite_warping_accuracy
+            Bits(1);                                         // sprite_brightness_change
             if (v_.sprite_enable == kSpriteStatic) Bits(1);  // low_latency_sprite_enable
         }
         if (!v1 && shape != kShapeRectangular) Bits(1);  // sadct_disable
-        if (Bits(1)) {  // not_8_bit
-            Bits(4);    // quant_precision
-            Bits(4);    // bits_per_pixel
+        if (Bits(1)) {                                   // not_8_bit
+            Bits(4);                                     // quant_precision
+            Bits(4);                                     // bits_per_pixel
         }
         if (shape == kShapeGrayscale) Bits(3);  // no_gray_quant_update, composition_method, linear_composition
         v_.quant_type = Bits(1);

@@ -181,12 +181,16 @@ VbrHeader ReadVbrHeader(Bytes data, size_t frameStart, const MpegAudioHeader& h)
         r.seek(kVbriOffset + 10);
         uint32_t bytes = r.u32be(), frames = r.u32be();
         v.kind = VbrHeaderKind::kVbri;
-        if (r.ok()) { v.bytes = bytes; v.frames = frames; }
+        if (r.ok()) {
+            v.bytes = bytes;
+            v.frames = frames;
+        }
         std::memcpy(v.encoder, "Frau", 5);
         return v;
     }
 
-    size_t xing = kHeaderBytes +
+    size_t xing =
+        kHeaderBytes +
         static_cast<size_t>(kSideInfoBytes[h.version == kVersionMpeg1 ? 1 : 0][h.channelMode == kMpegModeMono ? 1 : 0]);
     if (EqualsIgnoreCase(frame, xing, "Xing")) v.kind = VbrHeaderKind::kXing;
     else if (EqualsIgnoreCase(frame, xing, "Info")) v.kind = VbrHeaderKind::kInfo;
@@ -215,10 +219,10 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
     record.Clear();
     int prevBitrate = -1, prevRate = -1, prevLayer = -1, prevVersion = -1;
     int changes = 0, good = 0, bad = 0;
-    uint64_t goodBytes = 0;        // bytes of the counted frames
-    size_t runStart = 0;           // first frame of the current run
-    MpegAudioHeader runFirst;      // its header
-    int lockedSamples = 0;         // samples per frame of the locked run
+    uint64_t goodBytes = 0;    // bytes of the counted frames
+    size_t runStart = 0;       // first frame of the current run
+    MpegAudioHeader runFirst;  // its header
+    int lockedSamples = 0;     // samples per frame of the locked run
 
     // One loss per break in the run: the headers rejected and the bytes
     // skipped until the next accepted frame belong to the same loss.
@@ -259,8 +263,7 @@ bool ScanMpegAudio(Bytes data, AudioSummary& record) {
 
         if (good >= kLockFrames && prevBitrate > 0 && h.bitrateKbps != prevBitrate) ++changes;
         prevBitrate = h.bitrateKbps;
-        bool accepted = prevRate < 0 ||
-            (h.sampleRate == prevRate && h.layer == prevLayer && h.version == prevVersion);
+        bool accepted = prevRate < 0 || (h.sampleRate == prevRate && h.layer == prevLayer && h.version == prevVersion);
         prevRate = h.sampleRate;
         prevLayer = h.layer;
         prevVersion = h.version;

@@ -11,8 +11,8 @@
 namespace zimra {
 
 // Channel mode texts by the header's mode field.
-inline constexpr std::array<std::string_view, 4> kMpegChannelModeNames = {
-    "Stereo", "Joint Stereo", "Two Mono Channels", "Monophonic"};
+inline constexpr std::array<std::string_view, 4> kMpegChannelModeNames = {"Stereo", "Joint Stereo", "Two Mono Channels",
+                                                                          "Monophonic"};
 
 inline constexpr int kMpegModeMono = 3;
 
@@ -22,23 +22,23 @@ inline constexpr int kMpegModeMono = 3;
 struct MpegAudioHeader {
     int version = 0;
     int layer = 0;
-    bool crc = false;           // a 16-bit CRC follows the header
+    bool crc = false;  // a 16-bit CRC follows the header
     int bitrateKbps = 0;
-    int sampleRate = 0;         // Hz
-    int padding = 0;            // 1: one extra slot
-    int channelMode = 0;        // index into kMpegChannelModeNames
+    int sampleRate = 0;   // Hz
+    int padding = 0;      // 1: one extra slot
+    int channelMode = 0;  // index into kMpegChannelModeNames
     int modeExtension = 0;
     bool copyright = false;
     bool original = false;
-    int emphasis = 0;           // 0 none, 1 50/15 us, 2 reserved, 3 CCITT J.17
+    int emphasis = 0;  // 0 none, 1 50/15 us, 2 reserved, 3 CCITT J.17
     int samplesPerFrame = 0;
-    int frameBytes = 0;         // whole frame, header included
+    int frameBytes = 0;  // whole frame, header included
     int Channels() const { return channelMode == kMpegModeMono ? 1 : 2; }
 };
 
 enum class MpegHeaderStatus {
-    kNoSync,   // no frame sync, or fewer than four header bytes
-    kBad,      // a sync, but reserved or free-format codes
+    kNoSync,  // no frame sync, or fewer than four header bytes
+    kBad,     // a sync, but reserved or free-format codes
     kValid,
 };
 
@@ -59,9 +59,9 @@ inline constexpr size_t kVbrTagSize = 32;  // szVbrTag with its terminator
 
 struct VbrHeader {
     VbrHeaderKind kind = VbrHeaderKind::kNone;
-    uint32_t frames = 0;                // 0 when the header does not give it
+    uint32_t frames = 0;  // 0 when the header does not give it
     uint32_t bytes = 0;
-    char encoder[kVbrTagSize] = {};     // LAME version text, or "Frau" for VBRI
+    char encoder[kVbrTagSize] = {};  // LAME version text, or "Frau" for VBRI
 };
 
 // Looks for a Xing, Info or VBRI header inside the frame that starts at

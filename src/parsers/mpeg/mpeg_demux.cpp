@@ -72,7 +72,10 @@ struct VideoStamps {
 class MpegDemux {
 public:
     MpegDemux(CMediaFileReader& reader, MediaRecords& state)
-        : reader_(reader), state_(state), c_(state.container), video_(*state.video),
+        : reader_(reader),
+          state_(state),
+          c_(state.container),
+          video_(*state.video),
           videoCtx_{video_.summary[kVideoMpeg]} {}
 
     void Analyse();
@@ -102,12 +105,12 @@ private:
     VideoHeaderContext videoCtx_;
     bool bVideoEs_ = false;
     bool packSeen_ = false;
-    bool mpeg2Pack_ = false;  // the last pack read was MPEG-2
+    bool mpeg2Pack_ = false;        // the last pack read was MPEG-2
     bool elementaryVideo_ = false;  // the video walker took the data for an elementary stream
     int64_t llFirstScr_ = -1;
     VideoStamps stamps_;
-    size_t scanStart_ = 0;    // where the data the gathered streams come from begins
-    size_t scanEnd_ = 0;      // and where the scan ended
+    size_t scanStart_ = 0;       // where the data the gathered streams come from begins
+    size_t scanEnd_ = 0;         // and where the scan ended
     uint64_t videoPayload_ = 0;  // video payload bytes inside the scanned data
 };
 
@@ -253,9 +256,7 @@ int64_t MpegDemux::DispatchStartCode(Bytes data, size_t p) {
     const std::optional<uint8_t> code = StartCodeAt(at, 0);
     if (!code) return kBadPacket;
     switch (*code) {
-    case kSequenceHeaderCode:
-        bVideoEs_ = true;
-        return VideoHeader(at);
+    case kSequenceHeaderCode: bVideoEs_ = true; return VideoHeader(at);
     case kGroupStartCode: return VideoHeader(at);
     case kUserDataStartCode: {
         // Inside a multiplex the user data is read from the video payload.
@@ -312,9 +313,8 @@ int64_t MpegDemux::Pack(Bytes at, size_t p) {
         // The clock time so far, scaled up by the file size over the bytes read.
         double bytesRead = static_cast<double>(p + pack.length);
         double ms = static_cast<double>(pack.scr - llFirstScr_) * static_cast<double>(DataSize()) / (bytesRead * 90.0);
-        c_.nEstPlayTimeMs = ms >= static_cast<double>(std::numeric_limits<int>::max())
-                                ? std::numeric_limits<int>::max()
-                                : static_cast<int>(ms);
+        c_.nEstPlayTimeMs = ms >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                                       : static_cast<int>(ms);
     }
     if (c_.nSysBitrate == 0) {
         c_.nMpegType = pack.mpeg2 ? kMpegProgram : kMpegSystem;

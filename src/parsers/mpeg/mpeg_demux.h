@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "records/media_records.h"
 #include "core/byte_reader.h"
 #include "core/report.h"
+#include "records/media_records.h"
 
 namespace zimra {
 

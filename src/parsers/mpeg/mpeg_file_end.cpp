@@ -21,9 +21,7 @@ constexpr size_t kBlockTail = 63;
 // A start code with its code byte.
 constexpr BytePattern<4> kStartCode{{0x00, 0x00, 0x01, 0x00}, {0xFF, 0xFF, 0xFF, 0x00}};
 
-int ClampMs(int64_t ms) {
-    return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
-}
+int ClampMs(int64_t ms) { return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max())); }
 
 }  // namespace
 

@@ -22,9 +22,9 @@ inline constexpr int64_t kFileEndSearchSpan = 1'000'000;
 inline constexpr int kFileEndVideoStamps = 8;
 
 struct FileEndFacts {
-    bool searched = false;       // the data is longer than the head, and the search ran
-    bool packTaken = false;      // a pack with a clock reference was found
-    int64_t lastVideoPts = -1;   // the highest stamp of the last video packets, -1 when none was found
+    bool searched = false;      // the data is longer than the head, and the search ran
+    bool packTaken = false;     // a pack with a clock reference was found
+    int64_t lastVideoPts = -1;  // the highest stamp of the last video packets, -1 when none was found
 };
 
 // Only for data longer than the reader's head. `llFirstScr` (-1 when no pack

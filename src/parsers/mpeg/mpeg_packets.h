@@ -83,8 +83,8 @@ HeaderFit LocatePayload(Bytes at, bool mpeg2Multiplex, bool verifyOptionalFields
 struct SlotChoice {
     int slot = 0;
     int substreamId = 0;
-    int substreamKind = 0;     // 0 none, 1 AC-3, 2 DTS, 3 PCM and others
-    size_t headerBytes = 0;    // substream header bytes skipped before the data
+    int substreamKind = 0;   // 0 none, 1 AC-3, 2 DTS, 3 PCM and others
+    size_t headerBytes = 0;  // substream header bytes skipped before the data
 };
 inline constexpr int kPrivateOtherSlot = 1;
 inline constexpr int kSubstreamSlotBias = 0x3C;

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "parsers/container/signatures.h"
 #include "core/text_encoding.h"
+#include "parsers/container/signatures.h"
 #include "parsers/mpeg/mpeg_demux.h"
 
 namespace zimra {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "records/container_record.h"
 #include "parsers/mpeg/mpeg4_video.h"
 #include "parsers/mpeg/start_code.h"
 #include "parsers/mpeg/start_code_index.h"
 #include "parsers/mpeg/stream_scanners.h"
+#include "records/container_record.h"
 
 namespace zimra {
 
@@ -57,10 +57,22 @@ void StoreSequence(const SequenceFields& h, bool mpeg2, VideoSummary& s) {
     if (mpeg2) {
         s.nMpegVer = kVersionMpeg2;
         switch (h.aspect) {
-        case 1: s.dwSarX = 1; s.dwSarY = 1; break;
-        case 2: s.dwDarX = 4; s.dwDarY = 3; break;
-        case 3: s.dwDarX = 16; s.dwDarY = 9; break;
-        case 4: s.dwDarX = 221; s.dwDarY = 100; break;
+        case 1:
+            s.dwSarX = 1;
+            s.dwSarY = 1;
+            break;
+        case 2:
+            s.dwDarX = 4;
+            s.dwDarY = 3;
+            break;
+        case 3:
+            s.dwDarX = 16;
+            s.dwDarY = 9;
+            break;
+        case 4:
+            s.dwDarX = 221;
+            s.dwDarY = 100;
+            break;
         default: break;
         }
     } else {
@@ -304,8 +316,8 @@ bool OpensVideoSequence(StartCodeIndex& codes) {
         size_t end = pos + r.consumed;
         size_t next = codes.Find(end);
         if (next == kNoStartCode ||
-            !std::all_of(data.begin() + static_cast<std::ptrdiff_t>(end), data.begin() + static_cast<std::ptrdiff_t>(next),
-                         [](uint8_t b) { return b == 0; }))
+            !std::all_of(data.begin() + static_cast<std::ptrdiff_t>(end),
+                         data.begin() + static_cast<std::ptrdiff_t>(next), [](uint8_t b) { return b == 0; }))
             continue;
         next = SkipExtensionsAndUserData(codes, next);
         if (IsCode(data, next, kGroupStartCode) && GopTimeSeconds(data.subspan(next)).valid) return true;

@@ -46,8 +46,8 @@ inline constexpr std::array<uint32_t, 16> kFramePeriodUs = {
     0, 41'708, 41'667, 40'000, 33'367, 33'333, 20'000, 16'683, 16'667, 0, 0, 0, 0, 0, 0, 0};
 
 // MPEG-1 pel aspect ratio (pel height / width x 10,000) by aspect code, ISO/IEC 11172-2 table 2-D.2.1.
-inline constexpr std::array<uint32_t, 16> kPelAspect = {
-    0, 10000, 6735, 7031, 7615, 8055, 8437, 8935, 9157, 9815, 10255, 10695, 10950, 11575, 12015, 0};
+inline constexpr std::array<uint32_t, 16> kPelAspect = {0,    10000, 6735,  7031,  7615,  8055,  8437,  8935,
+                                                        9157, 9815,  10255, 10695, 10950, 11575, 12015, 0};
 
 // How many fields (interlaced sequence) or frames (progressive sequence) a
 // picture occupies on display, by the statistics key; the pattern only
@@ -57,13 +57,11 @@ struct FieldCadence {
     std::string_view pattern;
 };
 inline constexpr std::array<FieldCadence, 32> kFieldCadence = {{
-    {0, ""}, {0, ""}, {0, ""}, {0, ""},
-    {1, "L"}, {0, ""}, {0, ""}, {0, ""},        // 4: top field picture
-    {1, "L"}, {0, ""}, {0, ""}, {0, ""},        // 8: bottom field picture
-    {2, "BA"}, {3, "BAB"}, {2, "AB"}, {3, "ABA"},  // 12-15: frame pictures
-    {0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, ""},
-    {0, ""}, {0, ""}, {0, ""}, {0, ""},
-    {1, "R"}, {2, "RR"}, {0, ""}, {3, "RRR"},   // 28-31: progressive frames
+    {0, ""},   {0, ""},    {0, ""},   {0, ""},    {1, "L"},  {0, ""}, {0, ""},    {0, ""},  // 4: top field picture
+    {1, "L"},  {0, ""},    {0, ""},   {0, ""},                                              // 8: bottom field picture
+    {2, "BA"}, {3, "BAB"}, {2, "AB"}, {3, "ABA"},                                           // 12-15: frame pictures
+    {0, ""},   {0, ""},    {0, ""},   {0, ""},    {0, ""},   {0, ""}, {0, ""},    {0, ""}, {0, ""},
+    {0, ""},   {0, ""},    {0, ""},   {1, "R"},   {2, "RR"}, {0, ""}, {3, "RRR"},  // 28-31: progressive frames
 }};
 
 // Statistics key: progressive_sequence (bit 4), picture_structure (bits 3-2),
@@ -74,8 +72,8 @@ constexpr int PictureKey(bool progressiveSequence, int pictureStructure, bool to
 }
 
 struct PictureStats {
-    int nPictures = 0;           // picture coding extensions counted
-    bool bInterlacedSeq = false; // the last sequence extension said "not progressive"
+    int nPictures = 0;            // picture coding extensions counted
+    bool bInterlacedSeq = false;  // the last sequence extension said "not progressive"
     std::array<int, 32> count{};
 };
 

@@ -34,9 +34,9 @@ private:
     size_t Search(size_t from);
 
     Bytes data_;
-    bool direct_ = false;             // too large to index: every lookup searches
-    std::vector<uint32_t> positions_; // ascending
-    size_t next_ = 0;                 // the entry the last lookup gave
+    bool direct_ = false;              // too large to index: every lookup searches
+    std::vector<uint32_t> positions_;  // ascending
+    size_t next_ = 0;                  // the entry the last lookup gave
 };
 
 }  // namespace zimra

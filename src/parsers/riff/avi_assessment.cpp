@@ -128,7 +128,8 @@ InterleaveFinding InterleaveLine(const VideoStream& video, const MediaStream& au
         AudioSpan span = AudioSpanMs(audio, 0, ar[0].dwBytes);
         f.preloadMs = RoundedMs(span.ms);
         f.bPreload = true;
-        preloadText = span.status != 0 ? Format("E%d/%3.0f", span.status, span.ms) : Format(", preload=%d", f.preloadMs);
+        preloadText =
+            span.status != 0 ? Format("E%d/%3.0f", span.status, span.ms) : Format(", preload=%d", f.preloadMs);
     }
 
     if (!timeText.empty() || !preloadText.empty()) f.line = "Interleave: " + timeText + preloadText;
@@ -203,7 +204,8 @@ void CheckAviIntegrity(CMediaFileReader& reader, MediaRecords& state, Report& re
             state.bBatchStop = 1;
         }
         report.AddLine(Pane::Container,
-                       std::string(kDetail) + SizeDescription(static_cast<int64_t>(missing)) + " are missing", Tone::Bad);
+                       std::string(kDetail) + SizeDescription(static_cast<int64_t>(missing)) + " are missing",
+                       Tone::Bad);
         return;
     }
     if (d == expected) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "records/media_records.h"
 #include "core/report.h"
+#include "records/media_records.h"
 
 namespace zimra {
 
@@ -30,10 +30,10 @@ inline constexpr int kAlignmentAligned = 2;
 int AudioAlignment(const MediaStream& stream);
 
 struct InterleaveFinding {
-    std::string line;          // "Interleave: ..." or empty
-    bool bTime = false;        // an interleave time was measured
+    std::string line;    // "Interleave: ..." or empty
+    bool bTime = false;  // an interleave time was measured
     uint32_t timeMs = 0;
-    bool bPreload = false;     // a preload was assessed (the audio came first)
+    bool bPreload = false;  // a preload was assessed (the audio came first)
     int preloadMs = 0;
 };
 // The interleave of `audio` with the video; `audioFirst` when the movie data

@@ -28,13 +28,16 @@ constexpr std::string_view kJunkSuffix = "/JUNK";
 constexpr std::string_view kIdx1Path = "/RIFF:AVI /idx1";
 
 // Headers are decoded from at most this many bytes of their chunk.
-constexpr size_t kStreamFormatBytes = 64;     // WAVEFORMATEXTENSIBLE is 40, BITMAPINFOHEADER 40
-constexpr size_t kSmallHeaderBytes = 64;      // avih, strh, dmlh, segm
+constexpr size_t kStreamFormatBytes = 64;  // WAVEFORMATEXTENSIBLE is 40, BITMAPINFOHEADER 40
+constexpr size_t kSmallHeaderBytes = 64;   // avih, strh, dmlh, segm
 constexpr size_t kSuperIndexBytes = 24 + 16 * kMaxSuperIndexEntries;
 
-
-uint32_t Clamp32(uint64_t v) { return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(v); }
-int ClampInt(uint64_t v) { return v > uint64_t{std::numeric_limits<int>::max()} ? std::numeric_limits<int>::max() : static_cast<int>(v); }
+uint32_t Clamp32(uint64_t v) {
+    return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(v);
+}
+int ClampInt(uint64_t v) {
+    return v > uint64_t{std::numeric_limits<int>::max()} ? std::numeric_limits<int>::max() : static_cast<int>(v);
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -135,9 +138,8 @@ void CAviChunkParser::StreamHeader(const RiffLeaf& leaf) {
             AudioSummary& a = state_.slots[static_cast<size_t>(c.nAudioCount)]->Audio[kAudioAvi];
             // A byte rate only where the stream counts samples of a fixed size:
             // then rate / scale samples of dwSampleSize bytes pass per second.
-            a.nBitrate2 = h.dwScale && h.dwSampleSize
-                              ? ClampInt(uint64_t{h.dwRate} * h.dwSampleSize * 8 / h.dwScale / 1000)
-                              : 0;
+            a.nBitrate2 =
+                h.dwScale && h.dwSampleSize ? ClampInt(uint64_t{h.dwRate} * h.dwSampleSize * 8 / h.dwScale / 1000) : 0;
             a.nFrameCount = ClampInt(h.dwLength);
             a.nSourceKind = kAudioAvi;
             target = c.nAudioCount;
@@ -202,7 +204,8 @@ uint64_t CAviChunkParser::VerifiedIndexEnd() const {
                                 ? std::numeric_limits<uint64_t>::max()
                                 : e.qwOffset + e.dwSize;
         end = std::max(end, entryEnd);
-        if (e.qwOffset < dataEnd && dataEnd - e.qwOffset >= 8 && (!within || e.qwOffset > within->qwOffset)) within = &e;
+        if (e.qwOffset < dataEnd && dataEnd - e.qwOffset >= 8 && (!within || e.qwOffset > within->qwOffset))
+            within = &e;
     }
     // An index whose entries all lie past the data, or whose entry within it
     // names no index chunk, says nothing reliable about the file's length.

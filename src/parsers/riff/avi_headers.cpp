@@ -1,7 +1,8 @@
 #include "parsers/riff/avi_headers.h"
-#include "core/ascii_text.h"
 
 #include <algorithm>
+
+#include "core/ascii_text.h"
 
 namespace zimra {
 
@@ -12,9 +13,9 @@ namespace {
 constexpr std::array<uint8_t, 14> kSubFormatBaseTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-constexpr size_t kWaveFormatExBytes = 18;       // WAVEFORMATEX up to and including cbSize
-constexpr size_t kExtensibleExtraBytes = 22;    // wValidBitsPerSample, dwChannelMask, SubFormat
-constexpr size_t kMp3ExtraBytes = 12;           // MPEGLAYER3_WFX_EXTRA_BYTES
+constexpr size_t kWaveFormatExBytes = 18;     // WAVEFORMATEX up to and including cbSize
+constexpr size_t kExtensibleExtraBytes = 22;  // wValidBitsPerSample, dwChannelMask, SubFormat
+constexpr size_t kMp3ExtraBytes = 12;         // MPEGLAYER3_WFX_EXTRA_BYTES
 constexpr size_t kSuperIndexHeaderBytes = 24;
 constexpr size_t kSuperIndexEntryBytes = 16;
 

@@ -47,7 +47,7 @@ AviStreamHeader ParseAviStreamHeader(Bytes data);
 
 struct BitmapInfoHeader {
     int32_t biWidth = 0;
-    int32_t biHeight = 0;        // negative for a top-down bitmap
+    int32_t biHeight = 0;  // negative for a top-down bitmap
     uint16_t biBitCount = 0;
     FourCC biCompression{};
 };
@@ -65,12 +65,12 @@ struct WaveFormat {
     uint32_t nAvgBytesPerSec = 0;
     uint16_t nBlockAlign = 0;
     uint16_t wBitsPerSample = 0;
-    uint16_t cbSize = 0;          // extra bytes declared after the 18-byte header
+    uint16_t cbSize = 0;  // extra bytes declared after the 18-byte header
     // WAVEFORMATEXTENSIBLE (tag 0xFFFE with at least 22 extra bytes).
     bool bExtensible = false;
     uint16_t wValidBitsPerSample = 0;
     uint32_t dwChannelMask = 0;
-    uint16_t wSubFormatTag = 0;   // the format tag inside a standard SubFormat GUID, else 0
+    uint16_t wSubFormatTag = 0;  // the format tag inside a standard SubFormat GUID, else 0
     // MPEGLAYER3WAVEFORMAT (tag 0x0055 with at least 12 extra bytes).
     bool bMp3Extra = false;
     uint16_t wMp3Id = 0;
@@ -85,9 +85,9 @@ WaveFormat ParseWaveFormat(Bytes data);
 uint16_t CodecFormatTag(const WaveFormat& format);
 
 struct SuperIndexEntry {
-    uint64_t qwOffset = 0;   // file position of a standard index chunk
-    uint32_t dwSize = 0;     // its size
-    uint32_t dwDuration = 0; // the stream ticks (frames, for video) it indexes
+    uint64_t qwOffset = 0;    // file position of a standard index chunk
+    uint32_t dwSize = 0;      // its size
+    uint32_t dwDuration = 0;  // the stream ticks (frames, for video) it indexes
 };
 
 inline constexpr uint8_t kAviIndexOfIndexes = 0x00;

@@ -22,7 +22,8 @@ std::string ReadChunkText(CMediaFileReader& reader, uint64_t dataPos, uint64_t s
         const size_t old = text.size();
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, reader.WindowSize()));
         text.resize(old + piece);
-        const size_t got = reader.CopyAt(dataPos + old, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()) + old, piece));
+        const size_t got =
+            reader.CopyAt(dataPos + old, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()) + old, piece));
         text.resize(old + got);
         if (size_t zero = text.find('\0', old); zero != std::string::npos) {
             text.resize(zero);

@@ -1,10 +1,10 @@
 #include "parsers/riff/riff_walker.h"
-#include "core/ascii_text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "core/ascii_text.h"
 #include "core/media_file_reader.h"
 #include "parsers/riff/avi_chunk_parser.h"
 
@@ -20,7 +20,6 @@ constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 constexpr std::string_view kAviRootPath = "/RIFF:AVI ";
 
 uint64_t Padded(uint32_t size) { return uint64_t{size} + (size & 1u); }
-
 
 std::string Cut(std::string path) {
     if (path.size() > kMaxChunkPath) path.resize(kMaxChunkPath);

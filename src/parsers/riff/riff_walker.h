@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "records/media_records.h"
 #include "core/report.h"
+#include "records/media_records.h"
 
 namespace zimra {
 
@@ -31,12 +31,12 @@ inline constexpr int kMaxTrailingChunks = 65'536;
 
 // A leaf chunk as the walker hands it on.
 struct RiffLeaf {
-    uint64_t position = 0;   // of the chunk header; the data starts 8 bytes later
-    uint32_t size = 0;       // declared data size
+    uint64_t position = 0;  // of the chunk header; the data starts 8 bytes later
+    uint32_t size = 0;      // declared data size
     // Both texts belong to the walker and are valid while the visitor runs.
-    std::string_view id;     // four characters
-    std::string_view path;   // enclosing lists and the leaf's own identifier
-    bool inMovie = false;    // inside a `movi` list
+    std::string_view id;    // four characters
+    std::string_view path;  // enclosing lists and the leaf's own identifier
+    bool inMovie = false;   // inside a `movi` list
 };
 
 class RiffLeafVisitor {
@@ -47,17 +47,17 @@ public:
 
 // Where a walk stopped at a chunk that cannot be right.
 struct RiffStop {
-    uint64_t position = 0;   // of the chunk header
-    uint32_t size = 0;       // its declared size
-    std::string id;          // its identifier
-    std::string listPath;    // the path of the list holding it
+    uint64_t position = 0;  // of the chunk header
+    uint32_t size = 0;      // its declared size
+    std::string id;         // its identifier
+    std::string listPath;   // the path of the list holding it
 };
 
 struct RiffTreeResult {
-    int result = 1;              // 1: walked to its end; 0: stopped at `stop`
+    int result = 1;  // 1: walked to its end; 0: stopped at `stop`
     RiffStop stop;
-    uint64_t aviBytes = 12;      // 12 + the padded sizes of the AVI root's direct children
-    uint32_t moviSize = 0;       // declared size of the last `movi` list met
+    uint64_t aviBytes = 12;  // 12 + the padded sizes of the AVI root's direct children
+    uint32_t moviSize = 0;   // declared size of the last `movi` list met
     bool moviSeen = false;
 };
 

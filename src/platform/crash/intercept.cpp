@@ -121,8 +121,12 @@ void LastResort(int signal, siginfo_t* info, void* context) {
 // Async-signal-safe: a plain system call.
 uintptr_t ReadWordSafely(uintptr_t address) {
     uintptr_t word = 0;
-    struct iovec local {&word, sizeof word};
-    struct iovec remote {reinterpret_cast<void*>(address), sizeof word};
+    struct iovec local {
+        &word, sizeof word
+    };
+    struct iovec remote {
+        reinterpret_cast<void*>(address), sizeof word
+    };
     long n = ::syscall(SYS_process_vm_readv, ::getpid(), &local, 1UL, &remote, 1UL, 0UL);
     return n == static_cast<long>(sizeof word) ? word : 0;
 }

@@ -1,9 +1,8 @@
 #include "platform/media/caps_mapping.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <array>
+#include <gst/gst.h>
 #include <mutex>
 #include <string_view>
 
@@ -29,28 +28,37 @@ constexpr MediaTypePair kUnused{};
 constexpr std::array<FixedRow, 15> kFixedRows = {{
     {"video/x-msvideo", TypeOrigin::ContainerRow, {{{kMajorStream, kSubtypeAvi}, kUnused, kUnused}}},
     {"audio/x-wav", TypeOrigin::ContainerRow, {{{kMajorStream, kSubtypeWave}, kUnused, kUnused}}},
-    {"video/mpeg, systemstream=(boolean)true, mpegversion=(int)1", TypeOrigin::ContainerRow,
+    {"video/mpeg, systemstream=(boolean)true, mpegversion=(int)1",
+     TypeOrigin::ContainerRow,
      {{{kMajorStream, kSubtypeMpeg1System}, kUnused, kUnused}}},
-    {"video/mpeg, systemstream=(boolean)true, mpegversion=(int)2", TypeOrigin::ContainerRow,
+    {"video/mpeg, systemstream=(boolean)true, mpegversion=(int)2",
+     TypeOrigin::ContainerRow,
      {{{kMajorStream, kSubtypeMpeg2Program}, kUnused, kUnused}}},
-    {"video/mpegts, systemstream=(boolean)true", TypeOrigin::ContainerRow,
+    {"video/mpegts, systemstream=(boolean)true",
+     TypeOrigin::ContainerRow,
      {{{kMajorStream, kSubtypeMpeg2Transport}, kUnused, kUnused}}},
-    {"video/mpeg, systemstream=(boolean)false, mpegversion=(int)1", TypeOrigin::StreamRow,
+    {"video/mpeg, systemstream=(boolean)false, mpegversion=(int)1",
+     TypeOrigin::StreamRow,
      {{{kMajorVideo, kSubtypeMpeg1Payload}, kUnused, kUnused}}},
-    {"video/mpeg, systemstream=(boolean)false, mpegversion=(int)2", TypeOrigin::StreamRow,
+    {"video/mpeg, systemstream=(boolean)false, mpegversion=(int)2",
+     TypeOrigin::StreamRow,
      {{{kMajorVideo, kSubtypeMpeg2Video}, kUnused, kUnused}}},
     // MPEG-4 part 2 under the names of two of its codecs, which the RIFF
     // library no longer gives (it types them as video/mpeg, version 4).
     {"video/x-xvid", TypeOrigin::StreamRow, {{{kMajorVideo, FourccSubtype(FourccCode("XVID"))}, kUnused, kUnused}}},
     {"video/x-3ivx", TypeOrigin::StreamRow, {{{kMajorVideo, FourccSubtype(FourccCode("3IV2"))}, kUnused, kUnused}}},
     // The PES pair is how AC-3 in an AVI file is typed.
-    {"audio/x-ac3", TypeOrigin::StreamRow,
+    {"audio/x-ac3",
+     TypeOrigin::StreamRow,
      {{{kMajorAudio, kSubtypeDolbyAc3}, {kMajorMpeg2Pes, kSubtypeDolbyAc3}, {kMajorAudio, FourccSubtype(0x2000)}}}},
-    {"audio/x-private1-ac3", TypeOrigin::StreamRow,
+    {"audio/x-private1-ac3",
+     TypeOrigin::StreamRow,
      {{{kMajorAudio, kSubtypeDolbyAc3}, {kMajorMpeg2Pes, kSubtypeDolbyAc3}, {kMajorAudio, FourccSubtype(0x2000)}}}},
-    {"audio/x-dts", TypeOrigin::StreamRow,
+    {"audio/x-dts",
+     TypeOrigin::StreamRow,
      {{{kMajorAudio, kSubtypeDts}, {kMajorAudio, FourccSubtype(0x2001)}, kUnused}}},
-    {"audio/x-private1-dts", TypeOrigin::StreamRow,
+    {"audio/x-private1-dts",
+     TypeOrigin::StreamRow,
      {{{kMajorAudio, kSubtypeDts}, {kMajorAudio, FourccSubtype(0x2001)}, kUnused}}},
     {"audio/x-private1-lpcm", TypeOrigin::StreamRow, {{{kMajorAudio, kSubtypeDvdLpcm}, kUnused, kUnused}}},
     {"audio/x-lpcm", TypeOrigin::StreamRow, {{{kMajorAudio, kSubtypeDvdLpcm}, kUnused, kUnused}}},
@@ -82,7 +90,8 @@ constexpr std::array<RawFormat, 14> kRawVideoFormats = {{
 const std::array<GstCaps*, kFixedRows.size()>& RowCaps() {
     static std::array<GstCaps*, kFixedRows.size()> caps = [] {
         std::array<GstCaps*, kFixedRows.size()> c{};
-        for (size_t i = 0; i < kFixedRows.size(); ++i) c[i] = gst_caps_from_string(std::string(kFixedRows[i].caps).c_str());
+        for (size_t i = 0; i < kFixedRows.size(); ++i)
+            c[i] = gst_caps_from_string(std::string(kFixedRows[i].caps).c_str());
         return c;
     }();
     return caps;
@@ -133,7 +142,8 @@ void MapStructure(const GstStructure* s, PinSide side, FilterRole role, std::vec
     const auto& rowCaps = RowCaps();
     for (size_t i = 0; i < kFixedRows.size(); ++i) {
         const FixedRow& row = kFixedRows[i];
-        if (row.origin == TypeOrigin::ContainerRow && !(side == PinSide::Input && role == FilterRole::Demuxer)) continue;
+        if (row.origin == TypeOrigin::ContainerRow && !(side == PinSide::Input && role == FilterRole::Demuxer))
+            continue;
         if (!rowCaps[i] || !gst_caps_can_intersect(one, rowCaps[i])) continue;
         for (const MediaTypePair& t : row.types)
             if (!(t == kUnused)) out.push_back({t, row.origin});
@@ -165,7 +175,8 @@ std::vector<MappedType> MapCaps(const GstCaps* caps, PinSide side, FilterRole ro
         found.push_back({{kGuidNull, kGuidNull}, TypeOrigin::Uncompressed});
         return found;
     }
-    for (guint i = 0; i < gst_caps_get_size(caps); ++i) MapStructure(gst_caps_get_structure(caps, i), side, role, found);
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i)
+        MapStructure(gst_caps_get_structure(caps, i), side, role, found);
 
     std::vector<MappedType> out;
     for (const MappedType& t : found) {

@@ -1,9 +1,8 @@
 #include "platform/media/driver_services.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "core/ascii_text.h"
 #include "platform/media/fourcc_text.h"

@@ -1,16 +1,15 @@
 #include "platform/media/filter_graph.h"
 
-#include <fcntl.h>
-#include <gst/base/gsttypefindhelper.h>
-#include <gst/gst.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <gst/base/gsttypefindhelper.h>
+#include <gst/gst.h>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/crash/crash_record.h"
 #include "platform/media/guarded_task_pool.h"
@@ -201,8 +200,8 @@ HResult ResultOfErrno(int error) {
     case ENOTDIR: return kEFileNotFound;
     case EACCES:
     case EPERM: return kEAccessDenied;
-    default: return error > 0 && error < 0xFFFF ? static_cast<HResult>(0x80070000u | static_cast<uint32_t>(error))
-                                                : kEFail;
+    default:
+        return error > 0 && error < 0xFFFF ? static_cast<HResult>(0x80070000u | static_cast<uint32_t>(error)) : kEFail;
     }
 }
 
@@ -306,8 +305,7 @@ HResult FilterGraph::CreateFilter(const Guid& clsid, const std::string& serverHi
         filter->role = video ? FilterRole::VideoWrapper : FilterRole::AudioWrapper;
         // The input takes what a decoder of its kind takes: decided at connection.
         addPin("Input", PinDirection::Input, "Input", gst_caps_new_any());
-        addPin("Output", PinDirection::Output, "Output",
-               gst_caps_from_string(video ? "video/x-raw" : "audio/x-raw"));
+        addPin("Output", PinDirection::Output, "Output", gst_caps_from_string(video ? "video/x-raw" : "audio/x-raw"));
     } else if (clsid == kClsidDmoWrapper) {
         return kRegdbEClassNotReg;  // no DMOs on this platform
     } else {
@@ -371,10 +369,9 @@ void FilterGraph::WatchPads(GraphFilter& filter) {
             sometimes = true;
     }
     if (!sometimes) return;
-    g_signal_connect(filter.element, "pad-added", G_CALLBACK(+[](GstElement* e, GstPad* pad, gpointer self) {
-                         FilterGraph::OnPadAdded(e, pad, self);
-                     }),
-                     this);
+    g_signal_connect(
+        filter.element, "pad-added",
+        G_CALLBACK(+[](GstElement* e, GstPad* pad, gpointer self) { FilterGraph::OnPadAdded(e, pad, self); }), this);
 }
 
 void FilterGraph::OnPadAdded(GstElement* element, GstPad* pad, void* self) {
@@ -397,14 +394,14 @@ void FilterGraph::OnPadAdded(GstElement* element, GstPad* pad, void* self) {
                           ("The stream %s could not be connected: %s", GST_PAD_NAME(pad), gst_pad_link_get_name(r)),
                           (nullptr));
     }
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
-                      [](GstPad*, GstPadProbeInfo* info, gpointer) {
-                          // Events keep the stream's state; data goes nowhere.
-                          return (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)
-                                     ? GST_PAD_PROBE_OK
-                                     : GST_PAD_PROBE_DROP;
-                      },
-                      nullptr, nullptr);
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer) {
+            // Events keep the stream's state; data goes nowhere.
+            return (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) ? GST_PAD_PROBE_OK
+                                                                                         : GST_PAD_PROBE_DROP;
+        },
+        nullptr, nullptr);
 }
 
 HResult FilterGraph::Discover(GraphFilter& filter) {
@@ -456,9 +453,8 @@ HResult FilterGraph::Discover(GraphFilter& filter) {
     {
         std::unique_lock lock(seen->mutex);
         for (;;) {
-            const bool allCapped =
-                !seen->pads.empty() &&
-                std::all_of(seen->pads.begin(), seen->pads.end(), [](const SeenPad& p) { return p.caps; });
+            const bool allCapped = !seen->pads.empty() && std::all_of(seen->pads.begin(), seen->pads.end(),
+                                                                      [](const SeenPad& p) { return p.caps; });
             if (allCapped && (seen->noMorePads || std::chrono::steady_clock::now() - seen->lastPad >= kDiscoveryQuiet))
                 break;
             if (std::chrono::steady_clock::now() >= deadline) break;

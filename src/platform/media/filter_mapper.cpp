@@ -36,7 +36,8 @@ bool HasPin(const RegFilter2& f, bool output, bool mustRender, const std::vector
 }
 
 bool OnlyAnyTypes(const std::vector<MediaTypePair>& types) {
-    return std::all_of(types.begin(), types.end(), [](const MediaTypePair& t) { return t.major.IsNull() && t.minor.IsNull(); });
+    return std::all_of(types.begin(), types.end(),
+                       [](const MediaTypePair& t) { return t.major.IsNull() && t.minor.IsNull(); });
 }
 
 struct Candidate {

@@ -44,7 +44,7 @@ struct FilterQuery {
     uint32_t minimumMerit = 0;
     bool inputNeeded = false;
     std::vector<MediaTypePair> inputTypes;  // {null, null} asks for any type
-    bool render = false;  // an input pin must render
+    bool render = false;                    // an input pin must render
     bool outputNeeded = false;
     std::vector<MediaTypePair> outputTypes;
 };

@@ -1,9 +1,8 @@
 #include "platform/media/gst_session.h"
 
+#include <filesystem>
 #include <gst/gst.h>
 #include <gst/riff/riff.h>
-
-#include <filesystem>
 #include <mutex>
 
 #include "platform/crash/crash_record.h"

@@ -1,10 +1,9 @@
 #include "platform/media/guarded_task_pool.h"
 
-#include <gst/gst.h>
-#include <pthread.h>
-
 #include <atomic>
+#include <gst/gst.h>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string_view>
 

@@ -1,13 +1,12 @@
 #include "platform/media/media_graph.h"
 
-#include <gst/gst.h>
-#include <gst/pbutils/missing-plugins.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstdio>
+#include <gst/gst.h>
+#include <gst/pbutils/missing-plugins.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/media/gst_session.h"
 #include "platform/media/guarded_task_pool.h"
@@ -40,9 +39,7 @@ GstBusSyncReply OnBus(GstBus*, GstMessage* message, gpointer data) {
     if (GiveTaskThePool(message, events.pool)) return GST_BUS_DROP;
     std::lock_guard lock(events.mutex);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-        events.eos = true;
-        break;
+    case GST_MESSAGE_EOS: events.eos = true; break;
     case GST_MESSAGE_ERROR:
         if (events.error.empty()) {
             GError* error = nullptr;
@@ -62,9 +59,7 @@ GstBusSyncReply OnBus(GstBus*, GstMessage* message, gpointer data) {
             g_free(debug);
         }
         break;
-    case GST_MESSAGE_ASYNC_DONE:
-        events.asyncDone = true;
-        break;
+    case GST_MESSAGE_ASYNC_DONE: events.asyncDone = true; break;
     case GST_MESSAGE_ELEMENT:
         if (gst_is_missing_plugin_message(message)) {
             gchar* text = gst_missing_plugin_message_get_description(message);
@@ -72,8 +67,7 @@ GstBusSyncReply OnBus(GstBus*, GstMessage* message, gpointer data) {
             g_free(text);
         }
         break;
-    default:
-        return GST_BUS_DROP;
+    default: return GST_BUS_DROP;
     }
     events.changed.notify_all();
     return GST_BUS_DROP;
@@ -240,11 +234,8 @@ void ForEachElement(GstElement* bin, Visit&& visit) {
             visit(GST_ELEMENT(g_value_get_object(&item)));
             g_value_reset(&item);
             break;
-        case GST_ITERATOR_RESYNC:
-            gst_iterator_resync(it);
-            break;
-        default:
-            more = false;
+        case GST_ITERATOR_RESYNC: gst_iterator_resync(it); break;
+        default: more = false;
         }
     }
     g_value_unset(&item);

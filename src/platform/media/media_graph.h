@@ -30,9 +30,9 @@ typedef struct _GstMessage GstMessage;
 namespace zimra::media {
 
 // Bounds of the waits.
-inline constexpr std::chrono::milliseconds kStateWait{2000};     // GetState of a stop
-inline constexpr std::chrono::milliseconds kPrerollWait{3000};   // a duration or seek below PAUSED
-inline constexpr std::chrono::milliseconds kSeekWait{2000};      // a flushing seek's preroll
+inline constexpr std::chrono::milliseconds kStateWait{2000};    // GetState of a stop
+inline constexpr std::chrono::milliseconds kPrerollWait{3000};  // a duration or seek below PAUSED
+inline constexpr std::chrono::milliseconds kSeekWait{2000};     // a flushing seek's preroll
 
 // What ended a wait for the graph.
 enum class GraphEnd { None, EndOfStream, Error, Crashed, TimedOut };

@@ -1,8 +1,7 @@
 #include "platform/media/name_guid.h"
 
-#include <glib.h>
-
 #include <array>
+#include <glib.h>
 
 namespace zimra::media {
 

@@ -1,10 +1,9 @@
 #include "platform/media/plugin_book.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "platform/media/media_keys.h"
 #include "platform/registry.h"
@@ -35,7 +34,8 @@ std::vector<PluginEntry> ReadPluginBook(Registry& registry) {
         PluginEntry e;
         e.name = name;
         // One look at the key for all its values.
-        for (const RegNamedValue& v : registry.EnumValues(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\" + name).values) {
+        for (const RegNamedValue& v :
+             registry.EnumValues(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\" + name).values) {
             std::string* text = nullptr;
             if (RegNamesEqual(v.name, "File")) text = &e.file;
             else if (RegNamesEqual(v.name, "Stamp")) text = &e.stamp;

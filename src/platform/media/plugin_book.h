@@ -22,8 +22,8 @@ namespace zimra::media {
 inline constexpr uint32_t kRegistrationLayout = 1;
 
 struct PluginEntry {
-    std::string name;  // the plugin's name, its key in the book
-    std::string file;  // its canonical path
+    std::string name;   // the plugin's name, its key in the book
+    std::string file;   // its canonical path
     std::string stamp;  // FileStampOf(file) when last registered
     bool registered = true;
     // The plugin's own texts, as its version strings show them.

@@ -1,7 +1,6 @@
 #include "platform/media/registered_inputs.h"
 
 #include <gst/gst.h>
-
 #include <string>
 #include <string_view>
 

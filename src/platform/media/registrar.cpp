@@ -1,18 +1,17 @@
 #include "platform/media/registrar.h"
 
-#include <fcntl.h>
-#include <gst/gst.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <gst/gst.h>
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "core/ascii_text.h"
 #include "core/message_sink.h"
@@ -172,8 +171,8 @@ bool PlanFactory(GstElementFactory* factory, const std::string& plugin, const st
         }
         if (p.input && kind == PlannedKind::Decoder) {
             for (const MappedType& m : p.types) {
-                if (IsFourccType(m.type) && std::find(out.fourccs.begin(), out.fourccs.end(), m.type.minor.data1) ==
-                                                out.fourccs.end())
+                if (IsFourccType(m.type) &&
+                    std::find(out.fourccs.begin(), out.fourccs.end(), m.type.minor.data1) == out.fourccs.end())
                     out.fourccs.push_back(m.type.minor.data1);
                 const uint16_t tag = static_cast<uint16_t>(m.type.minor.data1);
                 if (IsTagType(m.type) && std::find(out.tags.begin(), out.tags.end(), tag) == out.tags.end())
@@ -210,30 +209,81 @@ void PlanBuiltins(const std::string& programFile, std::vector<PlannedFilter>& ou
         video.push_back({kMajorVideo, rgb});
     const std::string videoSink = PluginFileOfFactory("appsink");
     const uint32_t in = kPinFlagRenderer;
-    out.push_back({"zimra:video-renderer-default", "Video Renderer", "", videoSink, kClsidVideoRendererDefault,
-                   kMeritPreferred, PlannedKind::Builtin, {Pin(in, video)}, {}, {}, {}});
-    out.push_back({"zimra:video-renderer", "Video Renderer", "", videoSink, kClsidVideoRenderer, kMeritPreferred,
-                   PlannedKind::Builtin, {Pin(in, video)}, {}, {}, {}});
-    out.push_back({"zimra:audio-renderer", "Audio Renderer", "", PluginFileOfFactory("autoaudiosink"),
-                   kClsidDSoundRender, kMeritPreferred, PlannedKind::Builtin,
-                   {Pin(in, {{kMajorAudio, kSubtypePcm}})}, {}, {}, {}});
-    out.push_back({"zimra:elementary-stream-splitter", "Elementary Stream Splitter", "",
-                   PluginFileOfFactory("parsebin"), kClsidElementaryStreamSplitter, kMeritNormal, PlannedKind::Builtin,
-                   {Pin(0, {{kMajorStream, kSubtypeMpeg1Audio}, {kMajorStream, kSubtypeMpeg1Video},
-                            {kMajorStream, kSubtypeMpeg2Video}}),
-                    Pin(kPinFlagOutput | kPinFlagZero,
-                        {{kMajorVideo, kSubtypeMpeg1Payload}, {kMajorVideo, kSubtypeMpeg2Video}}),
-                    Pin(kPinFlagOutput | kPinFlagZero,
-                        {{kMajorAudio, FourccSubtype(0x0050)}, {kMajorAudio, FourccSubtype(0x0055)},
-                         {kMajorAudio, kSubtypeDolbyAc3}, {kMajorAudio, kSubtypeDts},
-                         {kMajorAudio, FourccSubtype(0x00FF)}})},
-                   {}, {}, {}});
-    out.push_back({"zimra:avi-decompressor", "AVI Decompressor", "", programFile, kClsidAviDecompressor, kMeritWrapper,
+    out.push_back({"zimra:video-renderer-default",
+                   "Video Renderer",
+                   "",
+                   videoSink,
+                   kClsidVideoRendererDefault,
+                   kMeritPreferred,
                    PlannedKind::Builtin,
-                   {Pin(0, {{kMajorVideo, kGuidNull}}), Pin(kPinFlagOutput, {{kMajorVideo, kGuidNull}})}, {}, {}, {}});
-    out.push_back({"zimra:acm-wrapper", "ACM Wrapper", "", programFile, kClsidAcmWrapper, kMeritWrapper,
+                   {Pin(in, video)},
+                   {},
+                   {},
+                   {}});
+    out.push_back({"zimra:video-renderer",
+                   "Video Renderer",
+                   "",
+                   videoSink,
+                   kClsidVideoRenderer,
+                   kMeritPreferred,
                    PlannedKind::Builtin,
-                   {Pin(0, {{kMajorAudio, kGuidNull}}), Pin(kPinFlagOutput, {{kMajorAudio, kGuidNull}})}, {}, {}, {}});
+                   {Pin(in, video)},
+                   {},
+                   {},
+                   {}});
+    out.push_back({"zimra:audio-renderer",
+                   "Audio Renderer",
+                   "",
+                   PluginFileOfFactory("autoaudiosink"),
+                   kClsidDSoundRender,
+                   kMeritPreferred,
+                   PlannedKind::Builtin,
+                   {Pin(in, {{kMajorAudio, kSubtypePcm}})},
+                   {},
+                   {},
+                   {}});
+    out.push_back(
+        {"zimra:elementary-stream-splitter",
+         "Elementary Stream Splitter",
+         "",
+         PluginFileOfFactory("parsebin"),
+         kClsidElementaryStreamSplitter,
+         kMeritNormal,
+         PlannedKind::Builtin,
+         {Pin(0, {{kMajorStream, kSubtypeMpeg1Audio},
+                  {kMajorStream, kSubtypeMpeg1Video},
+                  {kMajorStream, kSubtypeMpeg2Video}}),
+          Pin(kPinFlagOutput | kPinFlagZero, {{kMajorVideo, kSubtypeMpeg1Payload}, {kMajorVideo, kSubtypeMpeg2Video}}),
+          Pin(kPinFlagOutput | kPinFlagZero, {{kMajorAudio, FourccSubtype(0x0050)},
+                                              {kMajorAudio, FourccSubtype(0x0055)},
+                                              {kMajorAudio, kSubtypeDolbyAc3},
+                                              {kMajorAudio, kSubtypeDts},
+                                              {kMajorAudio, FourccSubtype(0x00FF)}})},
+         {},
+         {},
+         {}});
+    out.push_back({"zimra:avi-decompressor",
+                   "AVI Decompressor",
+                   "",
+                   programFile,
+                   kClsidAviDecompressor,
+                   kMeritWrapper,
+                   PlannedKind::Builtin,
+                   {Pin(0, {{kMajorVideo, kGuidNull}}), Pin(kPinFlagOutput, {{kMajorVideo, kGuidNull}})},
+                   {},
+                   {},
+                   {}});
+    out.push_back({"zimra:acm-wrapper",
+                   "ACM Wrapper",
+                   "",
+                   programFile,
+                   kClsidAcmWrapper,
+                   kMeritWrapper,
+                   PlannedKind::Builtin,
+                   {Pin(0, {{kMajorAudio, kGuidNull}}), Pin(kPinFlagOutput, {{kMajorAudio, kGuidNull}})},
+                   {},
+                   {},
+                   {}});
 }
 
 // ---------------------------------------------------------------- writing
@@ -378,8 +428,8 @@ std::string FoldersText(const std::set<std::string>& folders) {
 
 // The folders GStreamer finds plugins in, beyond those of the plugins found.
 void AddPluginPathFolders(std::set<std::string>& folders) {
-    for (const char* name : {"GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH",
-                             "GST_PLUGIN_SYSTEM_PATH_1_0"}) {
+    for (const char* name :
+         {"GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_SYSTEM_PATH_1_0"}) {
         const char* value = std::getenv(name);
         if (!value) continue;
         std::istringstream in(value);
@@ -391,9 +441,9 @@ void AddPluginPathFolders(std::set<std::string>& folders) {
 
 struct PluginState {
     std::string name, file, stamp;
-    bool known = false;       // in the book
-    bool registered = true;   // not marked unregistered
-    bool work = false;        // its entries are written this time
+    bool known = false;      // in the book
+    bool registered = true;  // not marked unregistered
+    bool work = false;       // its entries are written this time
     GstPlugin* plugin = nullptr;
 };
 

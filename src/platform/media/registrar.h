@@ -44,10 +44,9 @@ struct [[nodiscard]] RegistrationResult {
     bool ran = false;  // GStreamer was started and the registry looked through
     bool ok = true;
     std::string error;
-    int pluginsRegistered = 0;  // plugins written this time
+    int pluginsRegistered = 0;         // plugins written this time
     std::vector<std::string> dropped;  // left out by the capacity guard
 };
-
 
 // Registers what changed since the last run; starts GStreamer only when
 // something did (RegistrationNeeded). Refreshes the built-ins' server file

@@ -66,7 +66,8 @@ void AssignVfwHandlers(RegistrationPlan& plan) {
         for (uint32_t fcc : plan.filters[d].fourccs) {
             if (taken.count(fcc)) continue;
             bool keptSomewhere = false;
-            for (size_t other : decoders) keptSomewhere = keptSomewhere || Contains(plan.filters[other].keptFourccs, fcc);
+            for (size_t other : decoders)
+                keptSomewhere = keptSomewhere || Contains(plan.filters[other].keptFourccs, fcc);
             if (keptSomewhere) continue;
             taken.insert(fcc);
             plan.vfw.push_back({fcc, d, true});
@@ -82,11 +83,13 @@ void AssignAcmDrivers(RegistrationPlan& plan) {
         PlannedAcm a;
         a.alias = "msacm." + f.factory;
         a.filter = i;
-        a.tags.assign(f.tags.begin(), f.tags.begin() + static_cast<std::ptrdiff_t>(std::min(f.tags.size(), kMaxAcmTags)));
+        a.tags.assign(f.tags.begin(),
+                      f.tags.begin() + static_cast<std::ptrdiff_t>(std::min(f.tags.size(), kMaxAcmTags)));
         plan.acm.push_back(std::move(a));
     }
-    std::stable_sort(plan.acm.begin(), plan.acm.end(),
-                     [](const PlannedAcm& a, const PlannedAcm& b) { return AsciiUpperText(a.alias) < AsciiUpperText(b.alias); });
+    std::stable_sort(plan.acm.begin(), plan.acm.end(), [](const PlannedAcm& a, const PlannedAcm& b) {
+        return AsciiUpperText(a.alias) < AsciiUpperText(b.alias);
+    });
 }
 
 void ApplyCapacityGuard(RegistrationPlan& plan, int limit) {

@@ -38,8 +38,8 @@ struct PlannedFilter {
 
 // A Video for Windows handler: one FourCC, decoded by one filter.
 struct PlannedVfw {
-    uint32_t fourcc = 0;  // upper case
-    size_t filter = 0;    // index into filters
+    uint32_t fourcc = 0;    // upper case
+    size_t filter = 0;      // index into filters
     bool overflow = false;  // for a FourCC beyond the kept types of every decoder that takes it
 };
 

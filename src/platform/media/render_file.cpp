@@ -1,10 +1,9 @@
 #include "platform/media/render_file.h"
 
-#include <gst/gst.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <gst/gst.h>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "platform/media/filter_graph.h"
 
@@ -40,8 +39,8 @@ void OnDecodedPad(GstElement*, GstPad* pad, gpointer data) {
     auto* p = static_cast<Plugging*>(data);
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-    const char* name = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
-                                                           : "";
+    const char* name =
+        caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
     const bool video = std::string_view(name) == "video/x-raw";
     const bool audio = std::string_view(name) == "audio/x-raw";
     if (caps) gst_caps_unref(caps);
@@ -277,7 +276,8 @@ RenderFileResult RenderFile(MediaGraph& graph, const std::string& path, const Vi
         }
     }
     for (size_t i = 0; i < listed.size(); ++i)
-        if (result.filters[i].role != RenderedRole::Source) result.filters[i].upstream = UpstreamIndex(listed[i], listed);
+        if (result.filters[i].role != RenderedRole::Source)
+            result.filters[i].upstream = UpstreamIndex(listed[i], listed);
     return result;
 }
 

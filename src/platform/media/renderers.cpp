@@ -1,12 +1,11 @@
 #include "platform/media/renderers.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-#include <gst/video/video.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
 #include <string_view>
 
 namespace zimra::media {

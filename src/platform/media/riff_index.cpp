@@ -1,9 +1,8 @@
 #include "platform/media/riff_index.h"
 
+#include <algorithm>
 #include <gst/gst.h>
 #include <gst/riff/riff-media.h>
-
-#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -20,9 +19,9 @@ constexpr uint32_t kLastTag = 0xFFFF;
 // The FourCCs that must survive the limit of types a pin keeps, most
 // common first; the rest follow them (see RiffIndex::VideoCodes).
 constexpr std::string_view kPreferredFourccs[] = {
-    "XVID", "DIVX", "DX50", "FMP4", "MP4V", "3IV2", "MP43", "MP42", "MP41", "DIV3", "DIV4", "MPG4", "H264", "X264",
-    "AVC1", "MJPG", "JPEG", "MPEG", "MPG1", "MPG2", "WMV1", "WMV2", "WMV3", "WVC1", "DVSD", "DV25", "DV50", "CDVC",
-    "HFYU", "FFV1", "VP80", "THEO", "CVID", "MSVC", "IV50", "IV41", "IV32",
+    "XVID", "DIVX", "DX50", "FMP4", "MP4V", "3IV2", "MP43", "MP42", "MP41", "DIV3", "DIV4", "MPG4", "H264",
+    "X264", "AVC1", "MJPG", "JPEG", "MPEG", "MPG1", "MPG2", "WMV1", "WMV2", "WMV3", "WVC1", "DVSD", "DV25",
+    "DV50", "CDVC", "HFYU", "FFV1", "VP80", "THEO", "CVID", "MSVC", "IV50", "IV41", "IV32",
 };
 
 bool IsRaw(const GstCaps* caps) {
@@ -89,8 +88,8 @@ RiffIndex::RiffIndex() {
 
     for (uint32_t tag = kFirstTag; tag <= kLastTag; ++tag) {
         char* name = nullptr;
-        GstCaps* caps = gst_riff_create_audio_caps(static_cast<guint16>(tag), nullptr, nullptr, nullptr, nullptr,
-                                                   &name, nullptr);
+        GstCaps* caps =
+            gst_riff_create_audio_caps(static_cast<guint16>(tag), nullptr, nullptr, nullptr, nullptr, &name, nullptr);
         if (caps && !IsRaw(caps)) {
             Entry e;
             e.code = tag;

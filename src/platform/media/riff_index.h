@@ -42,9 +42,9 @@ public:
 private:
     RiffIndex();
     struct Entry {
-        uint32_t code = 0;     // the FourCC in upper case, or the tag
-        int spellings = 0;     // letter cases the library knows it in
-        std::string name;      // the structure name of its caps (for a quick first test)
+        uint32_t code = 0;           // the FourCC in upper case, or the tag
+        int spellings = 0;           // letter cases the library knows it in
+        std::string name;            // the structure name of its caps (for a quick first test)
         std::vector<GstCaps*> caps;  // one per distinct spelling
     };
     std::vector<Entry> video_;  // in priority order

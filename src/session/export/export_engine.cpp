@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "session/file_queue.h"
 #include "core/message_sink.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "session/export/export_template.h"
+#include "session/file_queue.h"
+#include "session/settings.h"
 
 namespace zimra {
 

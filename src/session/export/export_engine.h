@@ -69,7 +69,7 @@ private:
     CAppSettings& settings_;
     MessageSink& messages_;
     const FileQueue* queue_ = nullptr;
-    FileIdentities queueFiles_;   // the queue's files as of `queueRevision_`
+    FileIdentities queueFiles_;  // the queue's files as of `queueRevision_`
     unsigned queueRevision_ = 0;
     bool queueKnown_ = false;
     const FileIdentities* laterFiles_ = nullptr;

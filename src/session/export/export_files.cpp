@@ -135,9 +135,7 @@ ExportPathResult ExportFilePath(const CAppSettings& settings, std::string_view m
             if (r.path.size() > kExportPathMax) r.fault = Errno(ENAMETOOLONG);
         }
         return r;
-    default:
-        r.fault = Reason(kReasonNoMode);
-        return r;
+    default: r.fault = Reason(kReasonNoMode); return r;
     }
 
     // A base name of dots still gives a plain name: "." and ".." become
@@ -219,7 +217,8 @@ std::optional<ExportFault> AppendToFile(const std::string& path, std::string_vie
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (e != 0) {
         // Leave no half record behind.
-        if (::ftruncate(fd, end) != 0) { /* the write's error is the one to tell */ }
+        if (::ftruncate(fd, end) != 0) { /* the write's error is the one to tell */
+        }
         return fail(Errno(e));
     }
     if (::close(fd) != 0) return Errno(errno);

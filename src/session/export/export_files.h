@@ -28,8 +28,8 @@ struct ExportFault {
 };
 
 struct ExportPathResult {
-    std::string path;                   // empty when no path could be made
-    std::optional<ExportFault> fault;   // set when the export must not be written
+    std::string path;                  // empty when no path could be made
+    std::optional<ExportFault> fault;  // set when the export must not be written
 };
 
 // Reasons the export refuses to write.
@@ -43,8 +43,7 @@ inline constexpr std::string_view kReasonIsMediaFile =
     "The export file is the analysed media file itself; it was left untouched.";
 inline constexpr std::string_view kReasonIsQueuedFile =
     "The export file is one of the queued media files; it was left untouched.";
-inline constexpr std::string_view kReasonNotRegular =
-    "The export file is not a regular file; nothing was written.";
+inline constexpr std::string_view kReasonNotRegular = "The export file is not a regular file; nothing was written.";
 
 // `name` inside `folder` (which is empty, or ends with "/" or not): only a
 // plain file name is accepted, never one that is absolute or climbs out.

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "session/export/export_engine.h"
 #include "session/export/export_files.h"
+#include "session/settings.h"
 
 namespace zimra {
 

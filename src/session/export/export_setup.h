@@ -47,8 +47,8 @@ std::string FieldDesignationTip(FieldTipGroup group);
 struct ExportSetupControls {
     bool enableChecked = false;
     bool overwriteChecked = false;
-    int modeChecked = 0;    // 1 to 3, the ExportMode whose button is checked; 0 none
-    int formatChecked = -1; // 0 to 2, the ExportFormatSrc whose button is checked; -1 none
+    int modeChecked = 0;     // 1 to 3, the ExportMode whose button is checked; 0 none
+    int formatChecked = -1;  // 0 to 2, the ExportFormatSrc whose button is checked; -1 none
     bool modeButtonsEnabled = false;
     bool formatButtonsEnabled = false;
     bool overwriteEnabled = false;

@@ -21,8 +21,7 @@ inline constexpr std::string_view kTokenErrorText = "***ERROR***";
 // Expands `templ` with the current field values. The template is a
 // terminated text: it ends at its first NUL. The result holds at most `limit`
 // characters; what does not fit is dropped.
-std::string ExpandTemplate(std::string_view templ, const CResultFieldTable& fields,
-                           size_t limit = kExportTextMax);
+std::string ExpandTemplate(std::string_view templ, const CResultFieldTable& fields, size_t limit = kExportTextMax);
 
 // Removes the comment lines of a format file while it is read: a "#" at the
 // start of the file or directly after a line feed starts a comment, which runs

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace zimra {
 

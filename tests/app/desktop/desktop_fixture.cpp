@@ -1,9 +1,8 @@
 #include "desktop_fixture.h"
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <mutex>
-
-#include <QCoreApplication>
 
 namespace zimra::test {
 
@@ -51,4 +50,3 @@ std::string CustomSample(const std::string& fileName, const std::string& ffmpegA
 }
 
 }  // namespace zimra::test
-

@@ -3,18 +3,14 @@
 // by ffmpeg into a temporary folder.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include "wait_until.h"
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/desktop/main_window/control_ids.h"
 #include "app/desktop/main_window/main_window.h"
@@ -27,6 +23,7 @@
 #include "support/ffmpeg_samples.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
+#include "wait_until.h"
 
 namespace zimra::test {
 
@@ -41,9 +38,8 @@ std::string Sample(const std::string& fileName);
 // returned path); made once per run.
 std::string CustomSample(const std::string& fileName, const std::string& ffmpegArgs);
 
-
-#define ZIMRA_REQUIRE(path)                                                  \
-    do {                                                                     \
+#define ZIMRA_REQUIRE(path)                                                   \
+    do {                                                                      \
         if ((path).empty()) GTEST_SKIP() << "ffmpeg could not make a sample"; \
     } while (0)
 

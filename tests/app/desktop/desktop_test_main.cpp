@@ -1,10 +1,7 @@
 // Runs the desktop tests inside one QApplication on the offscreen platform.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-
 #include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

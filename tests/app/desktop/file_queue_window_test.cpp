@@ -1,15 +1,13 @@
 // The file queue in the window: drops of files and folders, loads beyond the
 // queue's 1,000, batches, -x, files that cannot be opened or that vanish.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 #include "app/desktop/drops/dropped_paths.h"
 #include "app/desktop/drops/queue_loads.h"
@@ -36,7 +34,6 @@ void Drop(CMainWindow& w, const std::vector<std::string>& paths) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &drop);
 }
-
 
 // Runs the event loop until the batch has ended.
 void WaitForBatchEnd(CMainWindow& w, int timeoutMs = 60000) {
@@ -96,7 +93,6 @@ TEST_F(QueueWindowTest, ADroppedFolderIsWalkedAndQueuedInLoads) {
     EXPECT_EQ(q.entries[1000 - 1], more[998]);
     EXPECT_EQ(w.Loads().Remaining(), 1501u);
     EXPECT_EQ(PaneTexts(Pane::Container), (std::vector<std::string>{"1000 files queued..."}));
-
 }
 
 TEST_F(QueueWindowTest, AHundredThousandDroppedFilesAreQueuedWithoutHoldingTheWindow) {

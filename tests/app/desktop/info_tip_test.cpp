@@ -1,13 +1,13 @@
 // Information tips: their layout, copying, placement, the owner's rules, and
 // the links they and the main window hold.
-#include <gtest/gtest.h>
+#include "app/desktop/info_tip/info_tip.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "app/desktop/info_tip/help_texts.h"
-#include "app/desktop/info_tip/info_tip.h"
 #include "app/desktop/info_tip/link_address.h"
 #include "desktop_fixture.h"
 #include "url_recorder.h"
@@ -73,9 +73,7 @@ TEST(InfoTipLayout, AWordWiderThanALineEndsAndPiecesAreCapped) {
     EXPECT_EQ(linked, kTipMaxLinks);
 }
 
-TEST(InfoTipLayout, CopyTextHasCrLfLineBreaks) {
-    EXPECT_EQ(TipCopyText("Line one~Line two"), "Line one\r\nLine two");
-}
+TEST(InfoTipLayout, CopyTextHasCrLfLineBreaks) { EXPECT_EQ(TipCopyText("Line one~Line two"), "Line one\r\nLine two"); }
 
 TEST(InfoTipLayout, NearTheOwnersEdgesTheTipOpensTowardsTheInside) {
     TipRect owner{0, 0, 1000, 800};

@@ -1,20 +1,19 @@
 // The main window: start-up, the report drawn from the sink, the audio
 // selector, tool tips, commands and their enabling rules, accelerators.
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QHelpEvent>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <gtest/gtest.h>
 
-#include "session/app_title.h"
 #include "app/desktop/common/theme_color.h"
 #include "app/desktop/main_window/commands.h"
 #include "app/desktop/main_window/lamp_widget.h"
 #include "core/recording_sink.h"
 #include "desktop_fixture.h"
+#include "session/app_title.h"
 #include "session/file_queue.h"
 
 namespace zimra::test {
@@ -22,7 +21,9 @@ namespace {
 
 using namespace std::literals;
 
-constexpr std::string_view kTitle = "Zimra v2.51 \xC3\x9F" "01";
+constexpr std::string_view kTitle =
+    "Zimra v2.51 \xC3\x9F"
+    "01";
 
 // An AVI with two MP3 streams of different rates.
 std::string TwoAudioStreams() {
@@ -201,7 +202,8 @@ TEST_F(DesktopTest, MenusHoldTheCommandsInTheirPopUps) {
     // Commands whose parts are not there yet stay disabled.
     for (int c : {kCmdListCodecs, kCmdListMediaTypes, kCmdReloadFilterData, kCmdSettings, kCmdExport})
         EXPECT_FALSE(Window().Action(c)->isEnabled()) << c;
-    for (int c : {kCmdAudioCodes, kCmdVideoCodes, kCmdAbout, kCmdExit}) EXPECT_TRUE(Window().Action(c)->isEnabled()) << c;
+    for (int c : {kCmdAudioCodes, kCmdVideoCodes, kCmdAbout, kCmdExit})
+        EXPECT_TRUE(Window().Action(c)->isEnabled()) << c;
 }
 
 TEST_F(DesktopTest, EnablingFollowsTheQueue) {

@@ -1,8 +1,7 @@
 // Play with the associated player: the file goes to the desktop as a URL,
 // only when it was recognised as media and is no program; failures say why.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "app/desktop/main_window/commands.h"
 #include "app/desktop/play/play_command.h"
@@ -61,8 +60,9 @@ TEST(PlayCommand, FailuresShowThePathAndTheReason) {
     PlayFile(odd, open, m);
     EXPECT_EQ(opens, 1);
     ASSERT_EQ(m.shown.size(), 2u);
-    EXPECT_EQ(m.shown[1].text, "Unable to play file " + odd +
-                                   "\r\nError text: \"There is no application associated with the given file name extension.\"");
+    EXPECT_EQ(m.shown[1].text,
+              "Unable to play file " + odd +
+                  "\r\nError text: \"There is no application associated with the given file name extension.\"");
 
     std::string notFolder = dir.Write("plain", "x"sv) + "/inside.avi";
     PlayFile(notFolder, open, m);
@@ -106,7 +106,8 @@ TEST_F(DesktopTest, PlayingAFileDeletedAfterItsAnalysisSaysItIsGone) {
     w.RunCommand(kCmdPlay);
     EXPECT_EQ(opens, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to play file " + path + "\r\nError text: \"The specified file was not found.\"");
+    EXPECT_EQ(messages.shown[0].text,
+              "Unable to play file " + path + "\r\nError text: \"The specified file was not found.\"");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // the render pane's lines, the framework's own test reports through the
 // tick, a test graph plays its frames to the monitor's callback, and a test
 // still running when the next file comes never reports into it.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -11,19 +9,20 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/main_window/report_pane.h"
-#include "app/desktop/table_dialog/table_dialog.h"
 #include "app/desktop/main_window/window_widgets.h"
 #include "app/desktop/services/desktop_inventory.h"
 #include "app/desktop/services/desktop_render_tests.h"
+#include "app/desktop/table_dialog/table_dialog.h"
 #include "desktop_fixture.h"
 #include "platform/registry.h"
 #include "rendertest/render_texts.h"

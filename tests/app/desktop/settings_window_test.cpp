@@ -1,13 +1,11 @@
 // What the window keeps in the settings: its placement, the Open dialog's
 // folder and filter, and the save when it closes.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include <QComboBox>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 #include "app/desktop/main_window/commands.h"
 #include "app/desktop/main_window/window_placement.h"
@@ -132,7 +130,8 @@ TEST_F(DesktopTest, OpenDialogStartsWhereTheSettingsSay) {
     EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), dir.path());
     QStringList filters = dialog->nameFilters();
     ASSERT_EQ(filters.size(), 2);
-    EXPECT_TRUE(filters[0].startsWith("Supported Media (*.avi, *.divx, *.wav, *.mpg, *.mpeg")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[0].startsWith("Supported Media (*.avi, *.divx, *.wav, *.mpg, *.mpeg"))
+        << filters[0].toStdString();
     EXPECT_TRUE(filters[0].contains("*.vob") && filters[0].contains("*.AVI")) << filters[0].toStdString();
     EXPECT_TRUE(filters[1].startsWith("ALL Files (*.*)"));
     EXPECT_EQ(dialog->selectedNameFilter(), "ALL Files (*.*)");

@@ -1,6 +1,6 @@
 // The table dialog and the known-codes tables: columns, sorting, colours,
 // legend, copying, the owner's commands.
-#include <gtest/gtest.h>
+#include "app/desktop/table_dialog/table_dialog.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -10,12 +10,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-
-#include "app/desktop/main_window/commands.h"
+#include <gtest/gtest.h>
 
 #include "app/desktop/common/theme_color.h"
 #include "app/desktop/known_codes/known_codes_dialog.h"
-#include "app/desktop/table_dialog/table_dialog.h"
+#include "app/desktop/main_window/commands.h"
 #include "desktop_fixture.h"
 #include "parsers/codecdb/known_codes.h"
 
@@ -25,12 +24,12 @@ namespace {
 // A small table owned by the test: three columns, six rows.
 struct Table {
     std::vector<std::string> texts = {
-        "1", "delta", "x",  //
-        "2", "Alpha", "y",  //
+        "1", "delta",   "x",  //
+        "2", "Alpha",   "y",  //
         "3", "charlie", "z",  //
-        "4", "bravo", "w",  //
-        "5", "alpha", "v",  //
-        "6", "Echo", "u",
+        "4", "bravo",   "w",  //
+        "5", "alpha",   "v",  //
+        "6", "Echo",    "u",
     };
     TableSpec Spec() const {
         TableSpec s;
@@ -90,7 +89,7 @@ TEST(TableDialog, NewRowsKeepTheSortTheSelectionAndTheOwnersCallbacks) {
     int calls = 0;
     spec.commandHandler = [&](int, int) { ++calls; };
     CTableDialog d(spec, nullptr);
-    d.HeaderClicked(1);  // descending by name
+    d.HeaderClicked(1);      // descending by name
     d.List()->selectRow(0);  // Echo, row 5
     Table changed;
     changed.texts[5 * 3 + 1] = "Zulu";  // row 5 renamed

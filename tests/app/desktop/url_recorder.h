@@ -2,9 +2,9 @@
 #pragma once
 
 #include <QDesktopServices>
+#include <QList>
 #include <QObject>
 #include <QUrl>
-#include <QList>
 
 namespace zimra::test {
 

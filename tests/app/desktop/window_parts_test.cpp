@@ -1,8 +1,6 @@
 // Parts of the window: the report panes' line limit, the next-file button's
 // menu, the test monitor's place, and the parts that other layers bring
 // (inventory, render tests, option dialogs) through their interfaces.
-#include <gtest/gtest.h>
-
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -10,6 +8,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include "app/desktop/main_window/commands.h"
 #include "app/desktop/monitor/test_monitor.h"

@@ -1,9 +1,8 @@
 // The console program needs the data file: without one it reports the error
 // and the fatal message on standard error and ends with status 3.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "parsers/codecdb/data_file_builder.h"
 #include "support/temp_dir.h"
@@ -32,7 +31,9 @@ protected:
                                 ShellQuote(input));
     }
     // The build puts the data file beside the programs.
-    static std::string DataFile() { return (fs::path(std::getenv("ZIMRA_CLI")).parent_path() / "Zimra25.dat").string(); }
+    static std::string DataFile() {
+        return (fs::path(std::getenv("ZIMRA_CLI")).parent_path() / "Zimra25.dat").string();
+    }
     TempDir programDir, work;
     fs::path program;
     std::string input;

@@ -1,10 +1,9 @@
 // Finding and reading the data file: the working directory first, then the
 // program's directory, then the installed folder; size limits and the
 // messages of a failed load.
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "core/message_sink.h"
 #include "parsers/codecdb/codec_data_file.h"

@@ -1,8 +1,7 @@
 #include "parsers/codecdb/codec_data_file.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "parsers/codecdb/data_file_builder.h"
 
@@ -11,8 +10,8 @@ namespace {
 
 using test::DataFileSections;
 using test::DataRow;
-using test::RecordingMessages;
 using test::NumberedVideoRows;
+using test::RecordingMessages;
 
 struct ParseCase {
     const char* what;
@@ -29,7 +28,8 @@ std::string WithSections(const std::function<void(DataFileSections&)>& edit) {
 }
 
 void ExpectVideo(const CCodecDataFile& f, int row, std::array<std::string_view, 4> cols) {
-    for (int c = 1; c <= 4; ++c) EXPECT_EQ(f.VideoRow(row).Column(c), cols[static_cast<size_t>(c - 1)]) << "column " << c;
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(f.VideoRow(row).Column(c), cols[static_cast<size_t>(c - 1)]) << "column " << c;
 }
 
 TEST(CodecDataFileParse, SectionsRowsAndComments) {
@@ -48,8 +48,8 @@ TEST(CodecDataFileParse, SectionsRowsAndComments) {
         {"[audio codecs] before [video codecs]",
          [] {
              DataFileSections s;
-             return "[audio codecs]\r\n" + s.audio + "[video codecs]\r\n" + s.video + "[vfw messages]\r\n" + s.messages +
-                    "[guids]\r\n" + s.guids + "[filename ext]\r\n" + s.extensions;
+             return "[audio codecs]\r\n" + s.audio + "[video codecs]\r\n" + s.video + "[vfw messages]\r\n" +
+                    s.messages + "[guids]\r\n" + s.guids + "[filename ext]\r\n" + s.extensions;
          },
          false, 1, nullptr},
         {"header letter case differs",
@@ -60,16 +60,15 @@ TEST(CodecDataFileParse, SectionsRowsAndComments) {
          false, 1, nullptr},
         {"unknown bracketed section skipped",
          [] {
-             return WithSections([](DataFileSections& s) {
-                 s.video += "[notes]\r\n" + DataRow("NOTE", "not a codec", "nobody");
-             });
+             return WithSections(
+                 [](DataFileSections& s) { s.video += "[notes]\r\n" + DataRow("NOTE", "not a codec", "nobody"); });
          },
          true, 1, [](const CCodecDataFile& f) { EXPECT_EQ(f.FindVideoCodecRow("NOTE"), 0); }},
         {"bracket line ends a section whatever follows it",
-         [] { return WithSections([](DataFileSections& s) { s.video += "[anything at all\r\n"; }); }, true, 1,
+         [] { return WithSections([](DataFileSections& s) { s.video += "[anything at all\r\n"; }); }, true, 1, nullptr},
+        {"a row with two TABs",
+         [] { return WithSections([](DataFileSections& s) { s.video += "MP42\tname\tvendor\r\n"; }); }, false, 1,
          nullptr},
-        {"a row with two TABs", [] { return WithSections([](DataFileSections& s) { s.video += "MP42\tname\tvendor\r\n"; }); },
-         false, 1, nullptr},
         {"a row with one TAB", [] { return WithSections([](DataFileSections& s) { s.video += "MP42\tname\r\n"; }); },
          false, 1, nullptr},
         {"a fifth column",
@@ -114,13 +113,21 @@ TEST(CodecDataFileParse, SectionsRowsAndComments) {
         {"text before the first header is ignored",
          [] { return "anything\tat all\r\n[\r\n#\r\n" + DataFileSections{}.Text(); }, true, 1, nullptr},
         {"blanks inside and at the end of columns are kept",
-         [] { return WithSections([](DataFileSections& s) { s.video = DataRow("DIV X ", " name ", "vendor  ", " "); }); },
-         true, 1, [](const CCodecDataFile& f) { ExpectVideo(f, 1, {"DIV X ", " name ", "vendor  ", " "}); }},
+         [] {
+             return WithSections([](DataFileSections& s) { s.video = DataRow("DIV X ", " name ", "vendor  ", " "); });
+         },
+         true, 1,
+         [](const CCodecDataFile& f) {
+             ExpectVideo(f, 1, {"DIV X ", " name ", "vendor  ", " "});
+         }},
         {"spaces after a data row are passed over",
          [] {
              return WithSections([](DataFileSections& s) { s.video += "   " + DataRow("XVID", "Xvid", "Xvid team"); });
          },
-         true, 2, [](const CCodecDataFile& f) { ExpectVideo(f, 2, {"XVID", "Xvid", "Xvid team", ""}); }},
+         true, 2,
+         [](const CCodecDataFile& f) {
+             ExpectVideo(f, 2, {"XVID", "Xvid", "Xvid team", ""});
+         }},
         {"tables before a failing section stay filled",
          [] { return WithSections([](DataFileSections& s) { s.guids += "{bad}\tonly one TAB\r\n"; }); }, false, 1,
          [](const CCodecDataFile& f) {
@@ -157,12 +164,14 @@ TEST(CodecDataFileParse, TextSizeLimits) {
     const struct {
         size_t size;
         bool loads;
-    } cases[] = {{0, false}, {1, false}, {CCodecDataFile::kMaxFileSize, true}, {CCodecDataFile::kMaxFileSize + 1, false}};
+    } cases[] = {
+        {0, false}, {1, false}, {CCodecDataFile::kMaxFileSize, true}, {CCodecDataFile::kMaxFileSize + 1, false}};
     const std::string body = DataFileSections{}.Text();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         // Padding goes before the first header, where text is ignored.
-        std::string text = c.size >= body.size() ? std::string(c.size - body.size(), 'x') + body : std::string(c.size, 'x');
+        std::string text =
+            c.size >= body.size() ? std::string(c.size - body.size(), 'x') + body : std::string(c.size, 'x');
         CCodecDataFile file;
         RecordingMessages messages;
         EXPECT_EQ(file.LoadFromText(text, messages, "here/Zimra25.dat"), c.loads);
@@ -187,9 +196,9 @@ protected:
                   DataRow("0x0001", "WAVE_FORMAT_PCM", "PCM") + DataRow("0x0055", "WAVE_FORMAT_MPEGLAYER3", "MP3");
         s.messages = DataRow("0x80040217", "Cannot connect") + DataRow("0X8004025A", "Written in upper case");
         s.guids = DataRow("{E436EB83-524F-11CE-9F53-0020AF0BA770}", "major type", "MEDIATYPE_Stream", "note");
-        s.extensions = DataRow(".avi") + DataRow(".MPG") + DataRow("avi") + DataRow(".a/b") +
-                       DataRow(".x\ny") + DataRow(".abcdefghijklmnop") + DataRow(".abcdefghijklmno") +
-                       DataRow(".") + DataRow(".mp4 ") + DataRow(".mp4");
+        s.extensions = DataRow(".avi") + DataRow(".MPG") + DataRow("avi") + DataRow(".a/b") + DataRow(".x\ny") +
+                       DataRow(".abcdefghijklmnop") + DataRow(".abcdefghijklmno") + DataRow(".") + DataRow(".mp4 ") +
+                       DataRow(".mp4");
         ASSERT_TRUE(file.LoadFromText(s.Text(), messages, "test.dat"));
     }
     CCodecDataFile file;
@@ -201,8 +210,8 @@ TEST_F(CodecDataFileLookups, VideoMatchesFirstFourCharactersIgnoringCase) {
         std::string key;
         int row;
     } cases[] = {
-        {"DIVX", 1}, {"divx", 1}, {"DivX", 1}, {"xvid", 2}, {"XVIDX", 2}, {"XVI", 0}, {"MP4", 3},
-        {"mp4", 3},  {"MP4V", 0}, {"MP4 ", 0}, {"", 0},     {"ABCD", 0}, {"yuy2", 5}, {std::string("DI\0X", 4), 0},
+        {"DIVX", 1}, {"divx", 1}, {"DivX", 1}, {"xvid", 2}, {"XVIDX", 2}, {"XVI", 0},  {"MP4", 3},
+        {"mp4", 3},  {"MP4V", 0}, {"MP4 ", 0}, {"", 0},     {"ABCD", 0},  {"yuy2", 5}, {std::string("DI\0X", 4), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(file.FindVideoCodecRow(c.key), c.row) << c.key;
     EXPECT_EQ(file.VideoRow(file.FindVideoCodecRow("none")).Column(2), "<unknown>");
@@ -212,7 +221,8 @@ TEST_F(CodecDataFileLookups, AudioKeyIsComparedExactly) {
     const struct {
         const char* key;
         int row;
-    } cases[] = {{"0x0055", 4}, {"0X0055", 1}, {"0x00ff", 0}, {"0x00FF", 2}, {"0x0001", 3}, {"0x001", 0}, {"0x00011", 0}};
+    } cases[] = {{"0x0055", 4}, {"0X0055", 1}, {"0x00ff", 0}, {"0x00FF", 2},
+                 {"0x0001", 3}, {"0x001", 0},  {"0x00011", 0}};
     for (const auto& c : cases) EXPECT_EQ(file.FindAudioFormatRow(c.key), c.row) << c.key;
 }
 
@@ -221,10 +231,8 @@ TEST_F(CodecDataFileLookups, GuidMatchesWholeTextIgnoringCase) {
         const char* key;
         int row;
     } cases[] = {
-        {"{E436EB83-524F-11CE-9F53-0020AF0BA770}", 1},
-        {"{e436eb83-524f-11ce-9f53-0020af0ba770}", 1},
-        {"{E436EB83-524F-11CE-9F53-0020AF0BA77}", 0},
-        {"{E436EB83-524F-11CE-9F53-0020AF0BA770} ", 0},
+        {"{E436EB83-524F-11CE-9F53-0020AF0BA770}", 1}, {"{e436eb83-524f-11ce-9f53-0020af0ba770}", 1},
+        {"{E436EB83-524F-11CE-9F53-0020AF0BA77}", 0},  {"{E436EB83-524F-11CE-9F53-0020AF0BA770} ", 0},
         {"{E436EB84-524F-11CE-9F53-0020AF0BA770}", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(file.FindGuidRow(c.key), c.row) << c.key;

@@ -18,16 +18,11 @@ TEST(Guid, ParsesRegistryFormOnly) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"{73646976-0000-0010-8000-00AA00389B71}", true},
-        {"{73646976-0000-0010-8000-00aa00389b71}", true},
-        {"{00000000-0000-0000-0000-000000000000}", true},
-        {"73646976-0000-0010-8000-00AA00389B71", false},
-        {"{73646976-0000-0010-8000-00AA00389B71", false},
-        {"{73646976-0000-0010-8000-00AA00389B711}", false},
-        {"{73646976-0000-0010-8000+00AA00389B71}", false},
-        {"{7364697G-0000-0010-8000-00AA00389B71}", false},
-        {"{73646976-0000-0010-80000-0AA00389B71}", false},
-        {"", false},
+        {"{73646976-0000-0010-8000-00AA00389B71}", true},  {"{73646976-0000-0010-8000-00aa00389b71}", true},
+        {"{00000000-0000-0000-0000-000000000000}", true},  {"73646976-0000-0010-8000-00AA00389B71", false},
+        {"{73646976-0000-0010-8000-00AA00389B71", false},  {"{73646976-0000-0010-8000-00AA00389B711}", false},
+        {"{73646976-0000-0010-8000+00AA00389B71}", false}, {"{7364697G-0000-0010-8000-00AA00389B71}", false},
+        {"{73646976-0000-0010-80000-0AA00389B71}", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Guid::Parse(c.text).has_value(), c.valid) << c.text;
 }
@@ -103,8 +98,7 @@ TEST_F(GuidNaming, FollowsTheNamingSteps) {
         {kVideoLower, true, true, "MEDIATYPE_Video {73646976-0000-0010-8000-00aa00389b71}", std::nullopt},
         {kOther, true, true, kOther, std::nullopt},
         {"{32595559-0000-0010-8000-00aa00389b71}", false, true, "4cc: YUY2    ", "YUY2"},
-        {"{3259555Z-0000-0010-8000-00AA00389B71}", false, true, "{3259555Z-0000-0010-8000-00AA00389B71}",
-         std::nullopt},
+        {"{3259555Z-0000-0010-8000-00AA00389B71}", false, true, "{3259555Z-0000-0010-8000-00AA00389B71}", std::nullopt},
         // A NUL byte among the characters ends the name as it would a C text.
         {"{00313233-0000-0010-8000-00AA00389B71}", false, true, "4cc: 321", std::string("321\0", 4)},
         {"", true, true, "", std::nullopt},
@@ -154,7 +148,8 @@ TEST_F(GuidNaming, NameGuidUsesTheUpperCaseText) {
     options.codeForms = true;
     EXPECT_EQ(NameGuid(codecs, FourccSubtype(FourccCode("yv12")), options).name,
               "4cc: yv12     {32317679-0000-0010-8000-00AA00389B71}");
-    EXPECT_EQ(NameGuid(codecs, kMediaTypeVideo, options).name, "MEDIATYPE_Video {73646976-0000-0010-8000-00AA00389B71}");
+    EXPECT_EQ(NameGuid(codecs, kMediaTypeVideo, options).name,
+              "MEDIATYPE_Video {73646976-0000-0010-8000-00AA00389B71}");
     EXPECT_EQ(NameGuid(codecs, kGuidNull, options).name, "{ * }");
 }
 

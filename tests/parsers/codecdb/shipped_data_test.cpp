@@ -1,11 +1,10 @@
 // The data file shipped with the program: it loads, every row is well formed
 // and reachable, and the codes the program relies on carry the right names.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "core/ascii_text.h"
@@ -153,7 +152,8 @@ TEST_F(ShippedDataFile, GuidRowsAreWellFormedAndReachable) {
 }
 
 TEST_F(ShippedDataFile, ExtensionsAllPassTheFilter) {
-    EXPECT_EQ(codecs.FileNameExtensions().size(), static_cast<size_t>(codecs.DataRowCount(CodecTable::FileNameExtensions)));
+    EXPECT_EQ(codecs.FileNameExtensions().size(),
+              static_cast<size_t>(codecs.DataRowCount(CodecTable::FileNameExtensions)));
     std::vector<std::string_view> ext = codecs.FileNameExtensions();
     for (std::string_view e : {".avi", ".wav", ".mpg", ".vob", ".mp3", ".ac3"})
         EXPECT_NE(std::find(ext.begin(), ext.end(), e), ext.end()) << e;
@@ -165,12 +165,29 @@ TEST_F(ShippedDataFile, NamesTheCommonCodecs) {
         const char* nameHas;
         bool needsNoCodec;
     } video[] = {
-        {"DIVX", "DivX", false}, {"divx", "DivX", false}, {"DX50", "DivX 5", false}, {"XVID", "Xvid", false},
-        {"xvid", "Xvid", false}, {"DIV3", "DivX ;-) 3.11", false}, {"MP43", "Microsoft MPEG-4 v3", false},
-        {"MJPG", "Motion JPEG", false}, {"dvsd", "DV", false}, {"H264", "H.264", false}, {"WMV3", "Windows Media Video 9", false},
-        {"cvid", "Cinepak", false}, {"IV50", "Indeo", false}, {"HFYU", "HuffYUV", false}, {"LAGS", "Lagarith", false},
-        {"FFV1", "FFV1", false}, {"VP62", "VP6", false}, {"theo", "Theora", false}, {"SVQ3", "Sorenson", false},
-        {"YUY2", "4:2:2", true}, {"YV12", "4:2:0", true}, {"UYVY", "4:2:2", true}, {"I420", "4:2:0", true},
+        {"DIVX", "DivX", false},
+        {"divx", "DivX", false},
+        {"DX50", "DivX 5", false},
+        {"XVID", "Xvid", false},
+        {"xvid", "Xvid", false},
+        {"DIV3", "DivX ;-) 3.11", false},
+        {"MP43", "Microsoft MPEG-4 v3", false},
+        {"MJPG", "Motion JPEG", false},
+        {"dvsd", "DV", false},
+        {"H264", "H.264", false},
+        {"WMV3", "Windows Media Video 9", false},
+        {"cvid", "Cinepak", false},
+        {"IV50", "Indeo", false},
+        {"HFYU", "HuffYUV", false},
+        {"LAGS", "Lagarith", false},
+        {"FFV1", "FFV1", false},
+        {"VP62", "VP6", false},
+        {"theo", "Theora", false},
+        {"SVQ3", "Sorenson", false},
+        {"YUY2", "4:2:2", true},
+        {"YV12", "4:2:0", true},
+        {"UYVY", "4:2:2", true},
+        {"I420", "4:2:0", true},
     };
     for (const auto& c : video) {
         SCOPED_TRACE(c.fourcc);
@@ -183,12 +200,15 @@ TEST_F(ShippedDataFile, NamesTheCommonCodecs) {
         const char* key;
         const char* constant;
     } audio[] = {
-        {"0x0001", "WAVE_FORMAT_PCM"},        {"0x0002", "WAVE_FORMAT_ADPCM"},     {"0x0003", "WAVE_FORMAT_IEEE_FLOAT"},
-        {"0x0006", "WAVE_FORMAT_ALAW"},       {"0x0007", "WAVE_FORMAT_MULAW"},     {"0x0011", "WAVE_FORMAT_IMA_ADPCM"},
-        {"0x0031", "WAVE_FORMAT_GSM610"},     {"0x0050", "WAVE_FORMAT_MPEG"},      {"0x0055", "WAVE_FORMAT_MPEGLAYER3"},
-        {"0x00ff", "WAVE_FORMAT_RAW_AAC1"},   {"0x0161", "WAVE_FORMAT_WMAUDIO2"},  {"0x0162", "WAVE_FORMAT_WMAUDIO3"},
-        {"0x1600", "WAVE_FORMAT_MPEG_ADTS_AAC"}, {"0x2000", "WAVE_FORMAT_DOLBY_AC3"}, {"0x2001", "WAVE_FORMAT_DTS2"},
-        {"0x674f", "WAVE_FORMAT_OGG_VORBIS_MODE_1"}, {"0xfffe", "WAVE_FORMAT_EXTENSIBLE"},
+        {"0x0001", "WAVE_FORMAT_PCM"},           {"0x0002", "WAVE_FORMAT_ADPCM"},
+        {"0x0003", "WAVE_FORMAT_IEEE_FLOAT"},    {"0x0006", "WAVE_FORMAT_ALAW"},
+        {"0x0007", "WAVE_FORMAT_MULAW"},         {"0x0011", "WAVE_FORMAT_IMA_ADPCM"},
+        {"0x0031", "WAVE_FORMAT_GSM610"},        {"0x0050", "WAVE_FORMAT_MPEG"},
+        {"0x0055", "WAVE_FORMAT_MPEGLAYER3"},    {"0x00ff", "WAVE_FORMAT_RAW_AAC1"},
+        {"0x0161", "WAVE_FORMAT_WMAUDIO2"},      {"0x0162", "WAVE_FORMAT_WMAUDIO3"},
+        {"0x1600", "WAVE_FORMAT_MPEG_ADTS_AAC"}, {"0x2000", "WAVE_FORMAT_DOLBY_AC3"},
+        {"0x2001", "WAVE_FORMAT_DTS2"},          {"0x674f", "WAVE_FORMAT_OGG_VORBIS_MODE_1"},
+        {"0xfffe", "WAVE_FORMAT_EXTENSIBLE"},
     };
     for (const auto& c : audio) {
         int row = codecs.FindAudioFormatRow(c.key);

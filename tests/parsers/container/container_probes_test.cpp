@@ -1,7 +1,6 @@
 #include "parsers/container/container_probes.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "support/foreign_containers.h"
@@ -30,7 +29,11 @@ TEST(TransportStreamProbe, SyncBytesAtOnePacketsDistance) {
         packet[0] = 0x47;
         wrongDistance.insert(wrongDistance.end(), packet.begin(), packet.end());
     }
-    const struct { const char* name; ByteVector head; bool expected; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVector head;
+        bool expected;
+    } cases[] = {
         {"188-byte packets", ts, true},
         {"192-byte packets with their time codes", TransportStream(payload, 192), true},
         {"a cut in the middle of a packet", cut, true},
@@ -67,7 +70,11 @@ TEST(EbmlDocTypeProbe, FoundWhereverItStandsInTheHeader) {
     ByteVector oversizedElement = common;
     oversizedElement[23] = 0x80 | 60;  // the DocType's size runs past the header
 
-    const struct { const char* name; ByteVector head; std::string_view expected; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVector head;
+        std::string_view expected;
+    } cases[] = {
         {"after the version elements", common, "matroska"},
         {"first in the header", compact, "matroska"},
         {"webm", EbmlHeader("webm"), "webm"},

@@ -1,7 +1,6 @@
 #include "parsers/container/signatures.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +30,11 @@ TEST(Signatures, TableIsWellFormed) {
 }
 
 TEST(Signatures, FirstMatchingRowWins) {
-    const struct { std::vector<uint8_t> head; int row; int type; } cases[] = {
+    const struct {
+        std::vector<uint8_t> head;
+        int row;
+        int type;
+    } cases[] = {
         {B("RIFF\x10\0\0\0AVI LIST"sv), 0, 2},
         {B("RIFF\x10\0\0\0WAVEfmt "sv), 1, 3},
         {B("RIFF\x10\0\0\0CDXAfmt "sv), 3, 5},
@@ -40,9 +43,15 @@ TEST(Signatures, FirstMatchingRowWins) {
         {B("\xFF\xFB\x90\x00"sv), -1, 0},  // MPEG-1 Layer 3: left to the demultiplexer
         {B("FWS6\x01\x02"sv), 14, 18},
         {B("CWS\x06\x01\x02"sv), 39, 37},
-        {B("\0\0\0\x18" "ftypisom\0\0\0\0"sv), 46, 40},
-        {B("\0\0\0\x18" "ftyp3gp5\0\0\0\0"sv), 41, 40},
-        {B("\0\0\0\x18" "ftyp3gp4\0\0\0\0"sv), 43, 38},
+        {B("\0\0\0\x18"
+           "ftypisom\0\0\0\0"sv),
+         46, 40},
+        {B("\0\0\0\x18"
+           "ftyp3gp5\0\0\0\0"sv),
+         41, 40},
+        {B("\0\0\0\x18"
+           "ftyp3gp4\0\0\0\0"sv),
+         43, 38},
         {B("\xFF\xD8\xFF"sv), 33, 34},
         {B("\xFF\xD8"sv), -1, 0},  // too short for its row
         {B("\x89PNG\r\n\x1a\n"sv), 30, 32},
@@ -74,7 +83,11 @@ TEST(Signatures, FirstMatchingRowWins) {
 }
 
 TEST(Signatures, TypesAreNamedByTheirFirstRow) {
-    const struct { int type; const char* description; const char* mime; } cases[] = {
+    const struct {
+        int type;
+        const char* description;
+        const char* mime;
+    } cases[] = {
         {14, "Quicktime (.MOV/QT)", "video/quicktime"},
         {16, "MPEG (.MPG/.MPEG/.VOB)", "video/mpeg"},
         {37, "Shockwave/Flash 6 (.SWF)", "application/x-shockwave-flash"},

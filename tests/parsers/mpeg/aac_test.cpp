@@ -63,10 +63,14 @@ TEST(ScanAac, EverySamplingIndex) {
 }
 
 TEST(ScanAac, ProfilesAndVersions) {
-    const struct { int id, profile; const char* text; int version; } cases[] = {
-        {0, 0, "Main Profile", 5}, {0, 1, "LC Profile", 5}, {0, 2, "SSR Profile", 5}, {0, 3, "LTP Profile", 5},
-        {1, 0, "Main Profile", 3}, {1, 1, "LC Profile", 3}, {1, 2, "SSR Profile", 3},
-        {1, 3, "LTP Profile", 3},  // reserved in MPEG-2 AAC, named all the same
+    const struct {
+        int id, profile;
+        const char* text;
+        int version;
+    } cases[] = {
+        {0, 0, "Main Profile", 5}, {0, 1, "LC Profile", 5},   {0, 2, "SSR Profile", 5},
+        {0, 3, "LTP Profile", 5},  {1, 0, "Main Profile", 3}, {1, 1, "LC Profile", 3},
+        {1, 2, "SSR Profile", 3},  {1, 3, "LTP Profile", 3},  // reserved in MPEG-2 AAC, named all the same
     };
     for (const auto& c : cases) {
         AdtsFrameParams params;
@@ -95,7 +99,10 @@ TEST(ScanAac, ChannelConfigurations) {
 }
 
 TEST(ScanAac, FramesThatDoNotCount) {
-    const struct { const char* name; AdtsFrameParams params; } cases[] = {
+    const struct {
+        const char* name;
+        AdtsFrameParams params;
+    } cases[] = {
         {"layer_not_zero", {0, 1}},
         {"shorter_than_its_header", {0, 0, 1, 4, 2, 6}},
     };
@@ -166,7 +173,10 @@ TEST(ScanAac, one_damaged_frame_counts_one_loss) {
 
 TEST(ScanAac, PlayTimeOnlyForAnElementaryFile) {
     ByteVec data = AdtsStream(AdtsFrameParams{}, 21);
-    const struct { int mpegType; bool estimated; } cases[] = {{0, true}, {2, true}, {3, false}, {4, false}};
+    const struct {
+        int mpegType;
+        bool estimated;
+    } cases[] = {{0, true}, {2, true}, {3, false}, {4, false}};
     for (const auto& c : cases) {
         AudioSummary r;
         ContainerRecord cont;
@@ -190,7 +200,13 @@ TEST(ScanAac, HugeFileSizeDoesNotOverflow) {
 // --- ADIF ----------------------------------------------------------------
 
 TEST(ScanAac, AdifHeaders) {
-    const struct { const char* name; AdifParams params; int kbps; const char* profile; int rate; } cases[] = {
+    const struct {
+        const char* name;
+        AdifParams params;
+        int kbps;
+        const char* profile;
+        int rate;
+    } cases[] = {
         {"constant_rate", {false, 0, 128000, 1, 3}, 128, "LC Profile", 48000},
         {"variable_rate", {false, 1, 320500, 0, 4}, 320, "Main Profile", 44100},
         {"copyright_id", {true, 0, 96000, 2, 7}, 96, "SSR Profile", 22050},
@@ -218,7 +234,13 @@ TEST(ScanAac, AdifHeaders) {
 }
 
 TEST(ScanAac, AdifChannelsFromTheProgramConfigElement) {
-    const struct { const char* name; std::vector<bool> front, side, back; int lfe; bool mixdowns; int channels; } cases[] = {
+    const struct {
+        const char* name;
+        std::vector<bool> front, side, back;
+        int lfe;
+        bool mixdowns;
+        int channels;
+    } cases[] = {
         {"mono", {false}, {}, {}, 0, false, 1},
         {"stereo", {true}, {}, {}, 0, false, 2},
         {"two_single_channels", {false, false}, {}, {}, 0, false, 2},
@@ -268,10 +290,14 @@ TEST(ScanAac, AdifChannelsNeedTheWholeElementList) {
 
 TEST(ScanAac, TruncatedAdifKeepsWhatItHolds) {
     ByteVec data = test::AdifHeader({false, 0, 128000, 1, 3});
-    const struct { size_t bytes; int kbps; int rate; } cases[] = {
-        {4, 0, 0},        // the identifier only
-        {8, 128, 0},      // through the bit rate
-        {11, 128, 0},     // inside the program config element
+    const struct {
+        size_t bytes;
+        int kbps;
+        int rate;
+    } cases[] = {
+        {4, 0, 0},     // the identifier only
+        {8, 128, 0},   // through the bit rate
+        {11, 128, 0},  // inside the program config element
         {12, 128, 48000},
     };
     for (const auto& c : cases) {

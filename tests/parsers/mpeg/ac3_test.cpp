@@ -1,8 +1,7 @@
 #include "parsers/mpeg/ac3.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "parsers/mpeg/audio_scanners.h"
 #include "support/audio_frames.h"
@@ -33,8 +32,10 @@ TEST(Ac3FrameSize, EveryByteValue) {
 }
 
 TEST(Ac3FrameSize, KnownSizes) {
-    const struct { int fscod, code, bytes, kbps; } cases[] = {
-        {0, 0, 128, 32}, {0, 30, 1792, 448}, {1, 16, 556, 128}, {1, 17, 558, 128},
+    const struct {
+        int fscod, code, bytes, kbps;
+    } cases[] = {
+        {0, 0, 128, 32}, {0, 30, 1792, 448}, {1, 16, 556, 128},  {1, 17, 558, 128},
         {1, 0, 138, 32}, {1, 37, 2788, 640}, {2, 37, 3840, 640}, {2, 8, 384, 64},
     };
     for (const auto& c : cases) {
@@ -91,8 +92,11 @@ TEST(ScanAc3, EveryBsid) {
 }
 
 TEST(ScanAc3, EveryAudioCodingMode) {
-    const struct { const char* text; int channels; } modes[] = {
-        {"dual mono", 2}, {"monophonic", 1}, {"stereo", 2}, {"L, C, R", 3},
+    const struct {
+        const char* text;
+        int channels;
+    } modes[] = {
+        {"dual mono", 2}, {"monophonic", 1}, {"stereo", 2},       {"L, C, R", 3},
         {"L, R, S", 3},   {"L, C, R, S", 4}, {"L, R, SL, SR", 4}, {"L, C, R, SL, SR", 5},
     };
     for (int acmod = 0; acmod < 8; ++acmod)

@@ -1,8 +1,7 @@
 // Elementary audio files made by ffmpeg, scanned as they are and checked
 // against the parameters they were made with.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,8 @@ protected:
     ByteVec Encode(const std::string& tool, const std::string& options, const std::string& input,
                    const std::string& name) {
         if (test::RunCommand("command -v " + tool).status != 0) return {};
-        std::string cmd = tool + " --quiet " + options + " " + test::ShellQuote(PathOf(input)) + " " +
-                          test::ShellQuote(PathOf(name));
+        std::string cmd =
+            tool + " --quiet " + options + " " + test::ShellQuote(PathOf(input)) + " " + test::ShellQuote(PathOf(name));
         test::CommandResult r = test::RunCommand(cmd);
         if (r.status != 0) {
             ADD_FAILURE() << cmd << "\n" << r.err;
@@ -71,7 +70,12 @@ std::string Noise(int rate) {
 }
 
 TEST_F(FfmpegAudio, VariableRateMp3WithId3TagAndXingHeader) {
-    const struct { const char* name; int rate, channels, version; const char* mode; int samples; } cases[] = {
+    const struct {
+        const char* name;
+        int rate, channels, version;
+        const char* mode;
+        int samples;
+    } cases[] = {
         {"joint.mp3", 44100, 2, 2, "Joint Stereo", 1152},
         {"mono.mp3", 48000, 1, 2, "Monophonic", 1152},
         {"lsf.mp3", 22050, 2, 3, "Joint Stereo", 576},
@@ -138,7 +142,12 @@ TEST_F(FfmpegAudio, ConstantRateMp3) {
 
 TEST_F(FfmpegAudio, LameEncodedMp3) {
     ASSERT_FALSE(Make("noise.wav", Noise(44100), "-ac 2 -c:a pcm_s16le").empty());
-    const struct { const char* name; const char* options; int type; bool lameTag; } cases[] = {
+    const struct {
+        const char* name;
+        const char* options;
+        int type;
+        bool lameTag;
+    } cases[] = {
         {"v2.mp3", "-V 2", 2, true},      // a Xing header with the LAME tag
         {"cbr.mp3", "-b 128", 1, false},  // an Info header: its LAME tag is not read
     };
@@ -191,7 +200,12 @@ TEST_F(FfmpegAudio, Mp2) {
 }
 
 TEST_F(FfmpegAudio, Ac3) {
-    const struct { const char* name; int rate, channels, kbps; const char* layout; int shown, period; } cases[] = {
+    const struct {
+        const char* name;
+        int rate, channels, kbps;
+        const char* layout;
+        int shown, period;
+    } cases[] = {
         {"a51.ac3", 48000, 6, 448, "L, C, R, SL, SR", 5, 32000},
         {"stereo.ac3", 44100, 2, 192, "stereo", 2, 34829},
     };
@@ -249,7 +263,10 @@ TEST_F(FfmpegAudio, Dts) {
 }
 
 TEST_F(FfmpegAudio, AdtsAac) {
-    const struct { const char* name; int rate, channels; } cases[] = {
+    const struct {
+        const char* name;
+        int rate, channels;
+    } cases[] = {
         {"stereo.aac", 44100, 2},
         {"a51.aac", 48000, 6},
     };

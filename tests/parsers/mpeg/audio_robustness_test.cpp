@@ -2,9 +2,8 @@
 // whole record or a zero one, and never reads outside its buffer (the
 // buffers are exact-size heap copies, so the sanitizer build sees any
 // overread).
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>

@@ -29,7 +29,10 @@ TEST(ScanDts, FiveChannels48kHz) {
 }
 
 TEST(ScanDts, EveryChannelArrangement) {
-    const struct { const char* text; int channels; } modes[] = {
+    const struct {
+        const char* text;
+        int channels;
+    } modes[] = {
         {"monophonic", 1},
         {"dual mono", 2},
         {"stereo", 2},
@@ -76,9 +79,8 @@ TEST(ScanDts, EverySamplingCode) {
 }
 
 TEST(ScanDts, EveryRateCode) {
-    const int kbps[32] = {32,   56,   64,   96,   112,  128,  192,  224,  256,  320,  384,
-                          448,  512,  576,  640,  768,  960,  1024, 1152, 1280, 1344, 1408,
-                          1411, 1472, 1536, 1920, 2048, 3072, 3840, 0,    0,    0};
+    const int kbps[32] = {32,  56,   64,   96,   112,  128,  192,  224,  256,  320,  384,  448,  512,  576, 640, 768,
+                          960, 1024, 1152, 1280, 1344, 1408, 1411, 1472, 1536, 1920, 2048, 3072, 3840, 0,   0,   0};
     for (int rate = 0; rate < 32; ++rate) {
         DtsFrameParams params;
         params.rate = rate;
@@ -131,7 +133,12 @@ TEST(ScanDtsSubstream, substream_starting_inside_a_frame) {
 }
 
 TEST(ScanDtsSubstream, SyncAwayFromTheStartNeedsTheNextFrame) {
-    const struct { const char* name; DtsFrameParams params; int frames; bool recognised; } cases[] = {
+    const struct {
+        const char* name;
+        DtsFrameParams params;
+        int frames;
+        bool recognised;
+    } cases[] = {
         {"confirmed", DtsFrameParams{}, 2, true},
         {"lone_frame", DtsFrameParams{}, 1, false},
         {"frame_too_short", {9, 13, 24, 50, 15, 1}, 3, false},

@@ -1,10 +1,9 @@
 // Elementary files and their look-alikes through the whole analysis: which
 // files are taken for elementary video or audio, and what their streams show.
 // Files made by ffmpeg (and lame) at test time, and crafted ones.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 
@@ -54,8 +53,10 @@ protected:
 
     // The bit rate ffprobe gives the first audio stream, in kb/s to the nearest.
     static int ProbedKbps(const std::string& path) {
-        CommandResult r = RunCommand("ffprobe -v quiet -select_streams a:0 -show_entries stream=bit_rate "
-                                     "-of default=nw=1:nk=1 " + ShellQuote(path));
+        CommandResult r = RunCommand(
+            "ffprobe -v quiet -select_streams a:0 -show_entries stream=bit_rate "
+            "-of default=nw=1:nk=1 " +
+            ShellQuote(path));
         return r.status == 0 ? static_cast<int>((std::atol(r.out.c_str()) + 500) / 1000) : -1;
     }
 
@@ -69,7 +70,11 @@ TEST_F(ElementaryFiles, QuickTimeFilesWithDtsKeepTheirSignatureAsWithAc3) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::string inputs =
         "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 -t 10 -c:v libx264 ";
-    const struct { const char* extension; int type; Lines lines; } containers[] = {
+    const struct {
+        const char* extension;
+        int type;
+        Lines lines;
+    } containers[] = {
         {"mp4", 40, {"File Type: 3GPP Media (.3GP) [MP4 compat.]", "Mime Type: video/mp4"}},
         // ffmpeg's QuickTime files begin with an "ftyp" box of brand "qt  ", which no row names.
         {"mov", kContainerUnknown, {"File Type: Unknown", "Mime Type: Unknown"}},
@@ -123,9 +128,10 @@ TEST_F(ElementaryFiles, DtsSubstreamWhoseFirstPacketStartsInsideAFrame) {
 TEST_F(ElementaryFiles, HighRateInterlacedMpeg2) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     // At 18 Mb/s the first mebibyte holds one sequence header and one group of pictures.
-    std::string path = Make("r2.m2v",
-                            "-f lavfi -i \"testsrc2=size=1920x1080:rate=60000/1001:duration=3,tinterlace=interleave_top\" "
-                            "-c:v mpeg2video -b:v 18000k -flags +ildct+ilme");
+    std::string path =
+        Make("r2.m2v",
+             "-f lavfi -i \"testsrc2=size=1920x1080:rate=60000/1001:duration=3,tinterlace=interleave_top\" "
+             "-c:v mpeg2video -b:v 18000k -flags +ildct+ilme");
     ASSERT_GT(std::filesystem::file_size(path), CMediaFileReader::kHeadSize);
     auto h = Analyse(path);
     EXPECT_EQ(h->Texts(Pane::Container), (Lines{"MPEG Elementary Video << { 1 vid }"}));
@@ -169,7 +175,11 @@ TEST_F(ElementaryFiles, OneSequenceHeaderInTheFirstBuffer) {
         Extend(head, RandomBytes(2 * CMediaFileReader::kHeadSize, 11));
         return head;
     };
-    const struct { const char* name; ByteVector bytes; bool video; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVector bytes;
+        bool video;
+    } cases[] = {
         // Pictures larger than the buffer: the first mebibyte holds no more than this.
         {"window_full", OneGroupOfPictures(CMediaFileReader::kHeadSize + 200'000), true},
         // A stream that ends inside the buffer must show more than two headers.
@@ -220,15 +230,23 @@ TEST_F(ElementaryFiles, VariableRateMp3ShowsItsMeanRate) {
 
 TEST_F(ElementaryFiles, LameTagOfAVariableRateFileOnly) {
     if (!HaveFfmpeg() || RunCommand("command -v lame").status != 0) GTEST_SKIP() << "ffmpeg and lame are needed";
-    std::string wav = Make("noise.wav", "-f lavfi -i anoisesrc=color=pink:amplitude=0.3:duration=3 -ac 2 -c:a pcm_s16le");
-    const struct { const char* name; const char* options; const char* type; bool tag; } cases[] = {
+    std::string wav =
+        Make("noise.wav", "-f lavfi -i anoisesrc=color=pink:amplitude=0.3:duration=3 -ac 2 -c:a pcm_s16le");
+    const struct {
+        const char* name;
+        const char* options;
+        const char* type;
+        bool tag;
+    } cases[] = {
         {"lame-v2.mp3", "-V 2", "VBR", true},
         {"lame-cbr.mp3", "-b 160", "CBR", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = (dir_->path() / c.name).string();
-        ASSERT_EQ(RunCommand(std::string("lame --quiet ") + c.options + " " + ShellQuote(wav) + " " + ShellQuote(path)).status, 0);
+        ASSERT_EQ(RunCommand(std::string("lame --quiet ") + c.options + " " + ShellQuote(wav) + " " + ShellQuote(path))
+                      .status,
+                  0);
         auto h = Analyse(path);
         EXPECT_EQ(h->Field("AUDIO_BITRATE_TYPE"), c.type);
         EXPECT_NEAR(std::atoi(h->Field("AUDIO_BITRATE").c_str()), ProbedKbps(path), 1);

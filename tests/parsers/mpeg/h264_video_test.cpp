@@ -22,14 +22,19 @@ TEST(H264Stream, RecognisedByItsUnits) {
     Extend(strayCodes, {0, 0, 1, 0xBA, 0x44, 0, 0, 1, 0xC0});
     ByteVector mixed = H264Stream(3, 100);
     Extend(mixed, VideoElementaryStream(mpeg2));
-    const struct { const char* name; ByteVector bytes; bool expected; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVector bytes;
+        bool expected;
+    } cases[] = {
         {"parameter sets and slices", H264Stream(5, 200), true},
         {"every profile byte the standard names", H264Stream(2, 50, 244), true},
         {"an unknown profile", H264Stream(5, 200, 99), false},
         {"no picture parameter set", Concat({NalUnit(0x67, 12), NalUnit(0x65, 100)}), false},
         {"no sequence parameter set", Concat({NalUnit(0x68, 4), NalUnit(0x65, 100)}), false},
         {"no slice", Concat({NalUnit(0x67, 12), NalUnit(0x68, 4), NalUnit(0x06, 20)}), false},
-        {"parameter sets that nothing refers to", Concat({NalUnit(0x07, 12), NalUnit(0x08, 4), NalUnit(0x65, 100)}), false},
+        {"parameter sets that nothing refers to", Concat({NalUnit(0x07, 12), NalUnit(0x08, 4), NalUnit(0x65, 100)}),
+         false},
         {"a stray code or two", strayCodes, true},
         {"MPEG-2 video after it", mixed, false},
         {"MPEG-2 video", VideoElementaryStream(mpeg2), false},

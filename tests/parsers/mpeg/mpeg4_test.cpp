@@ -1,11 +1,8 @@
-#include "parsers/mpeg/mpeg4_video.h"
-
 #include <gtest/gtest.h>
-
 #include <random>
 
+#include "parsers/mpeg/mpeg4_video.h"
 #include "parsers/mpeg/start_code.h"
-
 #include "support/mpeg_writer.h"
 
 namespace zimra {
@@ -14,7 +11,10 @@ namespace {
 using namespace test;
 
 TEST(BitsFor, CountsBinaryDigits) {
-    const struct { uint32_t value; unsigned bits; } cases[] = {
+    const struct {
+        uint32_t value;
+        unsigned bits;
+    } cases[] = {
         {0, 0}, {1, 1}, {2, 2}, {3, 2}, {15, 4}, {16, 5}, {24, 5}, {29'999, 15}, {0xFFFFFFFF, 32},
     };
     for (const auto& c : cases) EXPECT_EQ(BitsFor(c.value), c.bits) << c.value;
@@ -134,7 +134,10 @@ TEST(ParseVol, FailingLayers) {
     zeroResolution.fixedRate = true;
     VolSpec complexity;
     complexity.complexityEstimationDisable = false;
-    const struct { const char* name; VolSpec spec; } cases[] = {
+    const struct {
+        const char* name;
+        VolSpec spec;
+    } cases[] = {
         {"marker bit 0", brokenMarker},
         {"not a layer start code", wrongLayerCode},
         {"zero time increment resolution", zeroResolution},
@@ -208,7 +211,10 @@ TEST(ScanMpeg4, StartCodesNearTheEndAreNotExamined) {
     // The two start codes before the layer count as bad, so more than 17 must
     // count as good: the two of the layer and 16 VOPs. Each VOP is 104 bytes,
     // so the last nine lie within the 1,024-byte margin.
-    const struct { int vops; int present; } cases[] = {{24, 0}, {25, 1}};
+    const struct {
+        int vops;
+        int present;
+    } cases[] = {{24, 0}, {25, 1}};
     for (const auto& c : cases) {
         ByteVector s = Mpeg4Stream(AdvancedSimple(2), c.vops, 100);
         ScanMpeg4(Bytes(s), f);
@@ -227,7 +233,8 @@ Mpeg4Flags ScanWithParseVol(Bytes data) {
          pos = FindStartCode(data, pos + 1)) {
         BitReader bits(data.subspan(pos));
         if (ParseVol(bits, vol) && vol.sprite_enable != kSpriteReserved && IsKnownVerid(vol.verid)) {
-            flags = {1, vol.low_delay == 0 ? 1 : 0, vol.quarter_sample ? 1 : 0, vol.sprite_enable == kSpriteGmc ? 1 : 0};
+            flags = {1, vol.low_delay == 0 ? 1 : 0, vol.quarter_sample ? 1 : 0,
+                     vol.sprite_enable == kSpriteGmc ? 1 : 0};
             ++good;
         } else {
             flags.bPresent = 0;

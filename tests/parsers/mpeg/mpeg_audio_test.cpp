@@ -1,7 +1,6 @@
 #include "parsers/mpeg/mpeg_audio.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -63,7 +62,10 @@ TEST(MpegAudioHeader, TheReservedCodeCheckAgreesWithTheDecoder) {
 }
 
 TEST(MpegAudioHeader, ReservedCodesAreBad) {
-    const struct { const char* what; MpegFrameParams params; } cases[] = {
+    const struct {
+        const char* what;
+        MpegFrameParams params;
+    } cases[] = {
         {"version 01", {1, 1, 9, 0}},
         {"layer 00", {3, 0, 9, 0}},
         {"free format", {3, 1, 0, 0}},
@@ -80,17 +82,21 @@ TEST(MpegAudioHeader, ReservedCodesAreBad) {
 }
 
 TEST(MpegAudioHeader, KnownFrameLengths) {
-    const struct { MpegFrameParams params; int bytes; int samples; } cases[] = {
-        {{3, 1, 9, 0, 0}, 417, 1152},   // MPEG-1 Layer III 128 kb/s 44.1 kHz
-        {{3, 1, 9, 0, 1}, 418, 1152},   // padded
-        {{3, 2, 11, 1}, 672, 1152},     // MPEG-1 Layer II 224 kb/s 48 kHz
-        {{3, 3, 14, 2}, 672, 384},      // MPEG-1 Layer I 448 kb/s 32 kHz
-        {{3, 3, 1, 0, 0}, 32, 384},     // Layer I 32 kb/s 44.1 kHz
-        {{3, 3, 1, 0, 1}, 36, 384},     // its padding adds a 4-byte slot
-        {{2, 1, 8, 0}, 208, 576},       // MPEG-2 Layer III 64 kb/s 22.05 kHz
-        {{0, 1, 1, 2}, 72, 576},        // MPEG-2.5 Layer III 8 kb/s 8 kHz
-        {{2, 2, 14, 1}, 960, 1152},     // MPEG-2 Layer II 160 kb/s 24 kHz
-        {{2, 3, 14, 2}, 768, 384},      // MPEG-2 Layer I 256 kb/s 16 kHz
+    const struct {
+        MpegFrameParams params;
+        int bytes;
+        int samples;
+    } cases[] = {
+        {{3, 1, 9, 0, 0}, 417, 1152},  // MPEG-1 Layer III 128 kb/s 44.1 kHz
+        {{3, 1, 9, 0, 1}, 418, 1152},  // padded
+        {{3, 2, 11, 1}, 672, 1152},    // MPEG-1 Layer II 224 kb/s 48 kHz
+        {{3, 3, 14, 2}, 672, 384},     // MPEG-1 Layer I 448 kb/s 32 kHz
+        {{3, 3, 1, 0, 0}, 32, 384},    // Layer I 32 kb/s 44.1 kHz
+        {{3, 3, 1, 0, 1}, 36, 384},    // its padding adds a 4-byte slot
+        {{2, 1, 8, 0}, 208, 576},      // MPEG-2 Layer III 64 kb/s 22.05 kHz
+        {{0, 1, 1, 2}, 72, 576},       // MPEG-2.5 Layer III 8 kb/s 8 kHz
+        {{2, 2, 14, 1}, 960, 1152},    // MPEG-2 Layer II 160 kb/s 24 kHz
+        {{2, 3, 14, 2}, 768, 384},     // MPEG-2 Layer I 256 kb/s 16 kHz
     };
     for (const auto& c : cases) {
         ByteVec bytes = test::MpegAudioHeaderBytes(c.params);
@@ -178,7 +184,10 @@ TEST(ScanMpegAudio, ChangingBitRatesMakeAVariableStream) {
     // starts again, and so does the mean.
     ByteVec broken = test::Repeated(test::MpegAudioFrame({3, 1, 14, 0}), 2);
     broken.insert(broken.end(), 5, 0x00);
-    const struct { const char* name; ByteVec lead; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVec lead;
+    } cases[] = {
         {"alternating_rates", {}},
         {"after_a_run_that_never_locked", broken},
     };
@@ -257,7 +266,10 @@ TEST(ScanMpegAudio, TooManyLossesAreNotAStream) {
     // Seven good frames in eight are needed: 14 good frames pass with 2
     // losses and fail with 3.
     ByteVec frame = test::MpegAudioFrame(MpegFrameParams{});
-    const struct { std::vector<int> runs; bool recognised; } cases[] = {
+    const struct {
+        std::vector<int> runs;
+        bool recognised;
+    } cases[] = {
         {{4, 5, 5}, true},
         {{4, 4, 3, 3}, false},
     };
@@ -348,8 +360,13 @@ TEST(ScanMpegAudio, XingAndInfoHeaders) {
         {"lame_name_then_binary", stereo, {"Xing", 7, 0, 0x0F, "LAME3.100", 0x04}, 2, "LAME3.100", 7, 128},
         {"lame_needs_exact_case", stereo, {"Xing", 7, 0, 0x0F, "lame3.100", 0x04}, 2, "", 7, 128},
         {"lame_after_fewer_fields", stereo, {"Xing", 9, 0, 0x01, "LAME3.100", 0x04}, 2, "LAME3.100", 9, 128},
-        {"lame_encoder_name_cut_at_31", stereo,
-         {"Xing", 1, 0, 0x0F, "LAME0123456789012345678901234567890123"}, 2, "LAME012345678901234567890123456", 1, 128},
+        {"lame_encoder_name_cut_at_31",
+         stereo,
+         {"Xing", 1, 0, 0x0F, "LAME0123456789012345678901234567890123"},
+         2,
+         "LAME012345678901234567890123456",
+         1,
+         128},
         // The LAME tag is read behind a Xing header only.
         {"info_keeps_constant_rate", stereo, {"Info", 600, 0, 0x0F, "LAME3.100", 0x04}, 1, "", 600, 0},
         {"mono_xing", mono, {"Xing", 300, 0, 0x0F, ""}, 2, "", 300, 128},
@@ -397,7 +414,11 @@ TEST(ScanMpegAudio, EncoderHeaderOfTheFirstLockedFrame) {
 }
 
 TEST(ScanMpegAudio, XingTextOutsideItsPlaceIsIgnored) {
-    const struct { const char* name; MpegFrameParams params; size_t offset; } cases[] = {
+    const struct {
+        const char* name;
+        MpegFrameParams params;
+        size_t offset;
+    } cases[] = {
         {"layer2_has_no_side_information", {3, 2, 11, 1}, 36},
         {"mono_frame_at_stereo_offset", {3, 1, 9, 0, 0, 3}, 36},
         {"second_frame", {}, 417 + 36},

@@ -1,9 +1,8 @@
 #include "parsers/mpeg/mpeg_demux.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/media_file_reader.h"
@@ -95,7 +94,8 @@ TEST(MpegDemux, SystemStreamSplitsVideoAndAudio) {
 }
 
 TEST(MpegDemux, ProgramStreamPaddingCountsAsOther) {
-    MuxSpec m = ProgramStreamSpec(Mpeg2Video(), {{0xC0, std::nullopt, Filler(5000)}, {0xBE, std::nullopt, ByteVector(3000, 0xFF)}});
+    MuxSpec m = ProgramStreamSpec(Mpeg2Video(),
+                                  {{0xC0, std::nullopt, Filler(5000)}, {0xBE, std::nullopt, ByteVector(3000, 0xFF)}});
     auto h = Analyse(ProgramStream(m));
     EXPECT_EQ(h->Texts(Pane::Container),
               (Lines{"MPEG-2 Program Stream << { 1 vid, 1 aud, 1 other }", "Sys Bitrate: 10080 kb/s VBR"}));
@@ -109,14 +109,23 @@ TEST(MpegDemux, ProgramStreamPaddingCountsAsOther) {
 
 TEST(MpegDemux, DvdSubstreams) {
     ByteVector ac3 = Filler(6000, 7), lpcm = Filler(6000, 9), sub = Filler(900, 11), nav = Filler(1000, 13);
-    MuxSpec m = ProgramStreamSpec(Mpeg2Video(), {{0xBD, 0x80, ac3}, {0xBD, 0xA0, lpcm}, {0xBD, 0x20, sub}, {0xBF, std::nullopt, nav}});
+    MuxSpec m = ProgramStreamSpec(
+        Mpeg2Video(), {{0xBD, 0x80, ac3}, {0xBD, 0xA0, lpcm}, {0xBD, 0x20, sub}, {0xBF, std::nullopt, nav}});
     auto h = Analyse(ProgramStream(m), "VTS_01_1.VOB");
     // The linear PCM stream counts as audio; the AC-3 bytes here are no AC-3
     // frames, so they stay "other" with the subpictures and the navigation.
-    EXPECT_EQ(h->Texts(Pane::Container), (Lines{"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 1 aud, 3 other }",
-                                                "Sys Bitrate: 10080 kb/s VBR"}));
-    const struct { int slot, id, sub, kind; const ByteVector* data; size_t header; } expected[] = {
-        {68, 0xBD, 0x80, 1, &ac3, 4}, {100, 0xBD, 0xA0, 3, &lpcm, 7}, {1, 0xBD, 0x20, 0, &sub, 0}, {3, 0xBF, 0, 0, &nav, 0},
+    EXPECT_EQ(h->Texts(Pane::Container),
+              (Lines{"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 1 aud, 3 other }",
+                     "Sys Bitrate: 10080 kb/s VBR"}));
+    const struct {
+        int slot, id, sub, kind;
+        const ByteVector* data;
+        size_t header;
+    } expected[] = {
+        {68, 0xBD, 0x80, 1, &ac3, 4},
+        {100, 0xBD, 0xA0, 3, &lpcm, 7},
+        {1, 0xBD, 0x20, 0, &sub, 0},
+        {3, 0xBF, 0, 0, &nav, 0},
     };
     for (const auto& e : expected) {
         const MediaStream* s = SlotAt(*h, e.slot);
@@ -144,10 +153,14 @@ TEST(MpegDemux, SubstreamsOfAnMpeg1StreamAreNoVob) {
 }
 
 TEST(MpegDemux, PrivateStreamWithoutPayloadMakesNoSlot) {
-    ByteVector s = Concat({PackHeaderBytes({}), PesPacket({0xBD}, {}), PesPacket({0xBD}, {0x81, 1, 0}),
-                           PesPacket({0xE0}, Mpeg2Video(1)), {0, 0, 1, 0xB9}});
+    ByteVector s = Concat({PackHeaderBytes({}),
+                           PesPacket({0xBD}, {}),
+                           PesPacket({0xBD}, {0x81, 1, 0}),
+                           PesPacket({0xE0}, Mpeg2Video(1)),
+                           {0, 0, 1, 0xB9}});
     auto h = Analyse(s);
-    EXPECT_EQ(h->Texts(Pane::Container), (Lines{"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 1 other }", "Sys Bitrate: 10080 kb/s"}));
+    EXPECT_EQ(h->Texts(Pane::Container),
+              (Lines{"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 1 other }", "Sys Bitrate: 10080 kb/s"}));
     const MediaStream* ac3 = SlotAt(*h, 0x81 - 0x3C);
     ASSERT_TRUE(ac3) << "the substream id names the slot";
     EXPECT_EQ(ac3->dwDataLen(), 0u) << "a payload shorter than the substream header gives no data";
@@ -204,7 +217,12 @@ TEST(MpegDemux, ElementaryStreamsCountNoPacketsFoundInTheirOwnData) {
     // Elementary video with a stray audio packet between its pictures.
     ByteVector video = Concat({Mpeg2Video(2), PesPacket({0xC0}, Filler(200)), Mpeg2Video(2)});
 
-    const struct { const char* name; ByteVector bytes; Lines lines; int slotsWithStreams; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVector bytes;
+        Lines lines;
+        int slotsWithStreams;
+    } cases[] = {
         {"x.mp3", audio, {"MPEG Elementary Audio << { 1 aud }"}, 1},
         {"x.m2v", video, {"MPEG Elementary Video << { 1 vid }"}, 0},
     };
@@ -220,7 +238,8 @@ TEST(MpegDemux, ElementaryStreamsCountNoPacketsFoundInTheirOwnData) {
 }
 
 TEST(MpegDemux, TooFewHeadersAreNoVideoStream) {
-    auto h = Analyse(Concat({SequenceHeader({}), SequenceExtension({}), GopHeader({}), PictureHeader(0), Slice(1, 50)}));
+    auto h =
+        Analyse(Concat({SequenceHeader({}), SequenceExtension({}), GopHeader({}), PictureHeader(0), Slice(1, 50)}));
     EXPECT_EQ(h->Texts(Pane::Container), (Lines{"None"}));
     EXPECT_EQ(Container(*h).nMpegType, kMpegNone);
     EXPECT_EQ(Container(*h).nVideoCount, 0);
@@ -243,17 +262,24 @@ TEST(MpegDemux, SequenceHeaderBeforeTheFirstPackKeepsTheMultiplex) {
 }
 
 // A packet whose header fails its check, then bytes without a start code.
-ByteVector Loss(size_t garbage) { return Concat({{0, 0, 1, 0xE0, 0, 10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Filler(garbage)}); }
+ByteVector Loss(size_t garbage) {
+    return Concat({{0, 0, 1, 0xE0, 0, 10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Filler(garbage)});
+}
 
 TEST(MpegDemux, TwoLossesInARowDropWhatWasGathered) {
     MuxSpec first = ProgramStreamSpec(Mpeg2Video(2), {{0xC0, std::nullopt, Filler(3000)}});
     first.programEnd = false;
     MuxSpec second = ProgramStreamSpec(Mpeg2Video(2), {{0xC1, std::nullopt, Filler(3000)}});
     second.systemHeader = false;
-    const struct { const char* name; ByteVector bytes; bool dropped; } cases[] = {
+    const struct {
+        const char* name;
+        ByteVector bytes;
+        bool dropped;
+    } cases[] = {
         {"two long losses", Concat({ProgramStream(first), Loss(5000), Loss(5000), ProgramStream(second)}), true},
         {"a short loss", Concat({ProgramStream(first), Loss(5000), Loss(4000), ProgramStream(second)}), false},
-        {"losses apart", Concat({ProgramStream(first), Loss(5000), PackHeaderBytes({}), Loss(5000), ProgramStream(second)}), false},
+        {"losses apart",
+         Concat({ProgramStream(first), Loss(5000), PackHeaderBytes({}), Loss(5000), ProgramStream(second)}), false},
     };
     for (const auto& c : cases) {
         auto h = Analyse(c.bytes);
@@ -280,7 +306,8 @@ TEST(MpegDemux, PlayTimeFromTheClockReferences) {
     }
     Extend(s, Filler(7000));  // the rest of the file
     auto h = Analyse(s);
-    int expected = static_cast<int>(270'000.0 * static_cast<double>(s.size()) / (static_cast<double>(packEnds[3]) * 90.0));
+    int expected =
+        static_cast<int>(270'000.0 * static_cast<double>(s.size()) / (static_cast<double>(packEnds[3]) * 90.0));
     EXPECT_EQ(Container(*h).nEstPlayTimeMs, expected);
 
     // A clock reference that goes backwards restarts the reference: the
@@ -416,8 +443,11 @@ TEST(MpegDemux, MuxRateFromTheFirstPackThatStatesOne) {
 }
 
 TEST(MpegDemux, ProgramEndStopsTheScan) {
-    ByteVector s = Concat({PackHeaderBytes({}), PesPacket({0xC0}, Filler(100)), {0, 0, 1, 0xB9},
-                           PackHeaderBytes({}), PesPacket({0xC1}, Filler(100))});
+    ByteVector s = Concat({PackHeaderBytes({}),
+                           PesPacket({0xC0}, Filler(100)),
+                           {0, 0, 1, 0xB9},
+                           PackHeaderBytes({}),
+                           PesPacket({0xC1}, Filler(100))});
     auto h = Analyse(s);
     EXPECT_TRUE(SlotAt(*h, 4));
     EXPECT_FALSE(SlotAt(*h, 5));
@@ -452,9 +482,9 @@ TEST(MpegDemux, VideoCdImage) {
     o.videoCd = true;
     o.track = ProgramStream(m);
     auto h = Analyse(BuildIsoImage(o), "vcd.bin");
-    EXPECT_EQ(h->Texts(Pane::Container), (Lines{"CD image file, sec size = 2352",
-                                                "ISO << MPEG-1 System Stream << { 1 vid, 1 aud, 1 other }",
-                                                "Sys Bitrate: 1411 kb/s"}));
+    EXPECT_EQ(h->Texts(Pane::Container),
+              (Lines{"CD image file, sec size = 2352", "ISO << MPEG-1 System Stream << { 1 vid, 1 aud, 1 other }",
+                     "Sys Bitrate: 1411 kb/s"}));
     EXPECT_EQ(DataOf(h->driver.State().video->data), Mpeg1Video()) << "the sector headers between packs are skipped";
 }
 
@@ -503,9 +533,29 @@ TEST(MpegSummary, Lines) {
         {"only counts above zero", 16, 4, 1, 0, 2, 0, 0, 0, 0, 0, {"MPEG-2 Program Stream << { 1 vid, 2 other }"}},
         {"no streams", 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, {"None"}},
         {"elementary audio", 16, 2, 0, 1, 0, 0, 0, 0, 0, 0, {"MPEG Elementary Audio << { 1 aud }"}},
-        {"disc image and CDXA", 16, 3, 1, 1, 0, 1150, 0, 0, 1, 1,
+        {"disc image and CDXA",
+         16,
+         3,
+         1,
+         1,
+         0,
+         1150,
+         0,
+         0,
+         1,
+         1,
          {"ISO << CDXA << MPEG-1 System Stream << { 1 vid, 1 aud }", "Sys Bitrate: 1150 kb/s"}},
-        {"VOB first", 16, 4, 1, 2, 3, 9800, 1, 1, 0, 0,
+        {"VOB first",
+         16,
+         4,
+         1,
+         2,
+         3,
+         9800,
+         1,
+         1,
+         0,
+         0,
          {"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 2 aud, 3 other }", "Sys Bitrate: 9800 kb/s VBR"}},
         {"not an MPEG container", 10, 2, 0, 1, 0, 0, 0, 0, 0, 0, {}},
     };
@@ -540,11 +590,20 @@ TEST(UserDataTexts, TextRuns) {
     std::vector<std::string> seven;
     std::string many;
     for (int i = 0; i < 7; ++i) many += "\x01run " + std::to_string(i) + "xyz";
-    const struct { const char* name; std::string data; Lines expected; } cases[] = {
+    const struct {
+        const char* name;
+        std::string data;
+        Lines expected;
+    } cases[] = {
         {"repeats allowed once started", "Lavc59.37.100", {"Lavc59.37.100"}},
-        {"runs split by other bytes", "\x10\x0EMEncoder 1.0rc2\x00\x00(DVD_Author)\xFF"s, {"MEncoder 1.0rc2", "(DVD_Author)"}},
+        {"runs split by other bytes",
+         "\x10\x0EMEncoder 1.0rc2\x00\x00(DVD_Author)\xFF"s,
+         {"MEncoder 1.0rc2", "(DVD_Author)"}},
         {"five characters are no run", "abcde\x01vwxyz", {}},
-        {"six are", "\x02" "abcdef", {"abcdef"}},
+        {"six are",
+         "\x02"
+         "abcdef",
+         {"abcdef"}},
         {"a repeat cannot start a run", "aaaaaaaaaaaa    ......", {}},
         {"the run starts after the repeat", "AAbcdefg", {"bcdefg"}},
         {"repeat inside the first six", "XviD0050", {}},
@@ -620,7 +679,8 @@ TEST(FileEnd, PlayTimeFromTheLastVideoStamps) {
     MuxSpec unstamped = m;
     unstamped.streams[0].ptsStart.reset();
     ByteVector tail = ProgramStream(unstamped);
-    ByteVector mixed = Concat({ByteVector(s.begin(), s.begin() + 1'000'000), ByteVector(tail.begin() + 1'000'000, tail.end())});
+    ByteVector mixed =
+        Concat({ByteVector(s.begin(), s.begin() + 1'000'000), ByteVector(tail.begin() + 1'000'000, tail.end())});
     uint64_t last = LastScr(mixed);
     EXPECT_EQ(Container(*Analyse(mixed)).nEstPlayTimeMs, static_cast<int>((last / 45 + 1) / 2));
 }
@@ -630,7 +690,9 @@ TEST(FileEnd, BackwardsDifferencesAreNoPlayTime) {
     // neither difference is a play time, and the figures of the head stay.
     ByteVector s = LongProgramStream(25, 90'000'000, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
     // A tail of packs whose clock went back to the start.
-    for (int i = 0; i < 20; ++i) Extend(s, Concat({PackHeaderBytes({true, 900u * static_cast<uint64_t>(i + 1)}), PesPacket({0xC0}, Filler(2000))}));
+    for (int i = 0; i < 20; ++i)
+        Extend(s,
+               Concat({PackHeaderBytes({true, 900u * static_cast<uint64_t>(i + 1)}), PesPacket({0xC0}, Filler(2000))}));
     auto h = Analyse(s);
     const ContainerRecord& c = Container(*h);
     EXPECT_GT(c.nEstPlayTimeMs, 0) << "the estimate of the head";
@@ -656,7 +718,10 @@ TEST(FileEnd, NothingWithoutAFirstValue) {
 }
 
 TEST(FileEnd, OnlyTheLastMillionBytesAndOnlyForLargeFiles) {
-    const struct { size_t before, after; uint32_t expected; } cases[] = {
+    const struct {
+        size_t before, after;
+        uint32_t expected;
+    } cases[] = {
         {2'000'000, 999'990, 40'000},  // within the searched span
         {2'000'000, 999'996, 0},       // just before it
         {1'000'000, 10, 0},            // the whole file fits the head

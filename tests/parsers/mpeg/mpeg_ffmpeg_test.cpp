@@ -1,9 +1,8 @@
 // Files made by ffmpeg at test time, checked against the parameters they
 // were made with.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -75,12 +74,18 @@ const MediaStream* SlotAt(const AnalysisHarness& h, int slot) {
 }
 
 TEST_F(FfmpegFiles, VideoCdTargets) {
-    const struct { const char* target; const char* size; const char* rate; uint32_t width, height, period; } cases[] = {
+    const struct {
+        const char* target;
+        const char* size;
+        const char* rate;
+        uint32_t width, height, period;
+    } cases[] = {
         {"pal-vcd", "352x288", "25", 352, 288, 40'000},
         {"ntsc-vcd", "352x240", "30000/1001", 352, 240, 33'367},
     };
     for (const auto& c : cases) {
-        std::string path = Make(std::string(c.target) + ".mpg", Video(c.size, c.rate, 3) + Tone(44100, 3) + "-target " + c.target);
+        std::string path =
+            Make(std::string(c.target) + ".mpg", Video(c.size, c.rate, 3) + Tone(44100, 3) + "-target " + c.target);
         auto h = Analyse(path);
         // A VCD multiplex pads with a padding stream; its system header has the fixed flag clear.
         EXPECT_EQ(h->Texts(Pane::Container),
@@ -143,8 +148,9 @@ TEST_F(FfmpegFiles, SuperVideoCd) {
 
 TEST_F(FfmpegFiles, DvdWithLinearPcm) {
     auto h = Analyse(Make("lpcm.vob", Video("720x576", "25", 2) + Tone(48000, 2) + "-target pal-dvd -c:a pcm_dvd"));
-    EXPECT_EQ(h->Texts(Pane::Container), (Lines{"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 1 aud, 2 other }",
-                                                "Sys Bitrate: 10080 kb/s VBR"}));
+    EXPECT_EQ(h->Texts(Pane::Container),
+              (Lines{"DVD \"VOB\" format", "MPEG-2 Program Stream << { 1 vid, 1 aud, 2 other }",
+                     "Sys Bitrate: 10080 kb/s VBR"}));
     const MediaStream* pcm = SlotAt(*h, 0xA0 - 0x3C);
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->nSubstreamId, 0xA0);
@@ -178,8 +184,9 @@ TEST_F(FfmpegFiles, DvdWithAc3) {
 }
 
 TEST_F(FfmpegFiles, ProgramStreamWithMp2) {
-    auto h = Analyse(Make("mp2.mpg", Video("720x576", "25", 2) + Tone(44100, 2) +
-                                         "-c:v mpeg2video -b:v 4000k -maxrate 4000k -bufsize 1835k -c:a mp2 -b:a 192k -f vob"));
+    auto h = Analyse(
+        Make("mp2.mpg", Video("720x576", "25", 2) + Tone(44100, 2) +
+                            "-c:v mpeg2video -b:v 4000k -maxrate 4000k -bufsize 1835k -c:a mp2 -b:a 192k -f vob"));
     EXPECT_EQ(h->Texts(Pane::Container)[0], "MPEG-2 Program Stream << { 1 vid, 1 aud, 1 other }");
     EXPECT_EQ(Mpeg(*h).nBitrateAvg, 4000);
     const MediaStream* audio = SlotAt(*h, 4);
@@ -201,15 +208,58 @@ TEST_F(FfmpegFiles, ElementaryVideo) {
         int32_t bitrate;
         Mpeg2Flags flags;
     } cases[] = {
-        {"a.m1v", Video("352x240", "24000/1001", 2) + "-c:v mpeg1video -f mpeg1video", 2, 352, 240, 41'708, 0, 0, -1, {}},
-        {"b.m2v", Video("720x576", "25", 2) + "-c:v mpeg2video -aspect 16:9 -f mpeg2video", 3, 720, 576, 40'000, 16, 9, -1,
+        {"a.m1v",
+         Video("352x240", "24000/1001", 2) + "-c:v mpeg1video -f mpeg1video",
+         2,
+         352,
+         240,
+         41'708,
+         0,
+         0,
+         -1,
+         {}},
+        {"b.m2v",
+         Video("720x576", "25", 2) + "-c:v mpeg2video -aspect 16:9 -f mpeg2video",
+         3,
+         720,
+         576,
+         40'000,
+         16,
+         9,
+         -1,
          {1, 0, 0, 0, 0, 0}},
-        {"cbr.m2v", Video("320x240", "25", 2) + "-c:v mpeg2video -b:v 1500k -maxrate 1500k -minrate 1500k -bufsize 1835k -f mpeg2video",
-         3, 320, 240, 40'000, 4, 3, 1500, {1, 0, 0, 0, 0, 0}},
-        {"tff.m2v", Video("720x480", "30000/1001", 2) + "-c:v mpeg2video -flags +ilme+ildct -vf setfield=tff -aspect 4:3 -f mpeg2video",
-         3, 720, 480, 33'367, 4, 3, -1, {1, 1, 1, 0, 0, 0}},
-        {"bff.m2v", Video("720x576", "25", 2) + "-c:v mpeg2video -flags +ilme+ildct -vf setfield=bff -aspect 16:9 -f mpeg2video", 3,
-         720, 576, 40'000, 16, 9, -1, {1, 1, 0, 1, 0, 0}},
+        {"cbr.m2v",
+         Video("320x240", "25", 2) +
+             "-c:v mpeg2video -b:v 1500k -maxrate 1500k -minrate 1500k -bufsize 1835k -f mpeg2video",
+         3,
+         320,
+         240,
+         40'000,
+         4,
+         3,
+         1500,
+         {1, 0, 0, 0, 0, 0}},
+        {"tff.m2v",
+         Video("720x480", "30000/1001", 2) +
+             "-c:v mpeg2video -flags +ilme+ildct -vf setfield=tff -aspect 4:3 -f mpeg2video",
+         3,
+         720,
+         480,
+         33'367,
+         4,
+         3,
+         -1,
+         {1, 1, 1, 0, 0, 0}},
+        {"bff.m2v",
+         Video("720x576", "25", 2) + "-c:v mpeg2video -flags +ilme+ildct -vf setfield=bff -aspect 16:9 -f mpeg2video",
+         3,
+         720,
+         576,
+         40'000,
+         16,
+         9,
+         -1,
+         {1, 1, 0, 1, 0, 0}},
     };
     for (const auto& c : cases) {
         auto h = Analyse(Make(c.name, c.options));
@@ -235,9 +285,12 @@ TEST_F(FfmpegFiles, ElementaryVideo) {
 }
 
 TEST_F(FfmpegFiles, FrameRates) {
-    const struct { const char* rate; uint32_t period; } cases[] = {
-        {"24000/1001", 41'708}, {"24", 41'667}, {"25", 40'000}, {"30000/1001", 33'367},
-        {"30", 33'333}, {"50", 20'000}, {"60000/1001", 16'683}, {"60", 16'667},
+    const struct {
+        const char* rate;
+        uint32_t period;
+    } cases[] = {
+        {"24000/1001", 41'708}, {"24", 41'667}, {"25", 40'000},         {"30000/1001", 33'367},
+        {"30", 33'333},         {"50", 20'000}, {"60000/1001", 16'683}, {"60", 16'667},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -270,7 +323,8 @@ TEST_F(FfmpegFiles, Mpeg4Layers) {
     }
     int n = 0;
     for (const auto& [options, expected] : cases) {
-        std::string path = Make("layer" + std::to_string(n++) + ".m4v", Video("320x240", "25", 2) + options + " -f m4v");
+        std::string path =
+            Make("layer" + std::to_string(n++) + ".m4v", Video("320x240", "25", 2) + options + " -f m4v");
         VideoStream v;
         ByteVector bytes = ReadFileBytes(path);
         v.data.Append(Bytes(bytes));
@@ -284,7 +338,10 @@ TEST_F(FfmpegFiles, Mpeg4Layers) {
 }
 
 TEST_F(FfmpegFiles, Mpeg4InAvi) {
-    const struct { const char* options; Mpeg4Flags expected; } cases[] = {
+    const struct {
+        const char* options;
+        Mpeg4Flags expected;
+    } cases[] = {
         {"-c:v mpeg4 -vtag XVID -bf 0", {1, 0, 0, 0}},
         {"-c:v mpeg4 -vtag XVID -bf 2 -flags +qpel", {1, 1, 1, 0}},
     };
@@ -302,7 +359,12 @@ TEST_F(FfmpegFiles, Mpeg4InAvi) {
 }
 
 TEST_F(FfmpegFiles, ElementaryAudio) {
-    const struct { const char* name; const char* options; int containerType; Lines lines; } cases[] = {
+    const struct {
+        const char* name;
+        const char* options;
+        int containerType;
+        Lines lines;
+    } cases[] = {
         {"tone.mp2", "-c:a mp2 -b:a 192k", kContainerMpeg, {"MPEG Elementary Audio << { 1 aud }"}},
         {"tone.ac3", "-c:a ac3 -b:a 192k", kContainerAc3, {"File Type: Elementary AC3 Audio", "Mime Type: n.a."}},
     };

@@ -11,7 +11,11 @@ namespace {
 using namespace test;
 
 TEST(FindStartCode, FirstPrefixInsideTheData) {
-    const struct { ByteVector bytes; size_t from; size_t expected; } cases[] = {
+    const struct {
+        ByteVector bytes;
+        size_t from;
+        size_t expected;
+    } cases[] = {
         {{0, 0, 1, 0xBA}, 0, 0},
         {{0, 0, 0, 1, 0xB3}, 0, 1},
         {{1, 0, 0, 1}, 0, 1},
@@ -53,9 +57,13 @@ TEST(PackHeader, ClockReferenceAndRateRoundTrip) {
 
 TEST(PackHeader, EveryMarkerIsChecked) {
     // Byte and bit of each marker: MPEG-1 and MPEG-2 layouts.
-    const struct { bool mpeg2; size_t byte; int bit; } markers[] = {
+    const struct {
+        bool mpeg2;
+        size_t byte;
+        int bit;
+    } markers[] = {
         {false, 4, 0}, {false, 6, 0}, {false, 8, 0}, {false, 9, 7}, {false, 11, 0},
-        {true, 6, 2}, {true, 8, 2}, {true, 9, 0}, {true, 12, 0}, {true, 12, 1},
+        {true, 6, 2},  {true, 8, 2},  {true, 9, 0},  {true, 12, 0}, {true, 12, 1},
     };
     for (const auto& m : markers) {
         ByteVector b = PackHeaderBytes({m.mpeg2, 12'345});
@@ -96,8 +104,12 @@ TEST(PackHeader, StuffingAndShortData) {
 }
 
 TEST(PackHeader, MuxRateInKilobits) {
-    const struct { uint32_t rate; int kbps; } cases[] = {
-        {0, 0}, {1, 0}, {2, 1}, {3'528, 1'411}, {25'200, 10'080}, {4'161'535, 1'664'614}, {4'161'536, 0}, {4'194'303, 0},
+    const struct {
+        uint32_t rate;
+        int kbps;
+    } cases[] = {
+        {0, 0},         {1, 0},         {2, 1}, {3'528, 1'411}, {25'200, 10'080}, {4'161'535, 1'664'614},
+        {4'161'536, 0}, {4'194'303, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(MuxRateKbps(c.rate), c.kbps) << c.rate;
 }
@@ -112,7 +124,10 @@ TEST(SystemHeader, FixedFlagMarkersAndLength) {
         EXPECT_EQ(h.fixed, fixed);
         EXPECT_EQ(h.length, b.size());
     }
-    const struct { size_t byte; int bit; } markers[] = {{6, 7}, {8, 0}, {10, 5}};
+    const struct {
+        size_t byte;
+        int bit;
+    } markers[] = {{6, 7}, {8, 0}, {10, 5}};
     for (const auto& m : markers) {
         ByteVector b = SystemHeaderBytes({});
         b[m.byte] = static_cast<uint8_t>(b[m.byte] & ~(1 << m.bit));
@@ -255,20 +270,23 @@ TEST(LocatePayload, CutHeadersAreShort) {
     s.stuffing = 4;
     ByteVector m1 = PesPacket(s, Filler(10));
     PacketPayload p;
-    for (size_t n = 0; n < 19; ++n)
-        EXPECT_EQ(LocatePayload(Bytes(m2).first(n), true, true, p), HeaderFit::Short) << n;
-    for (size_t n = 0; n < 20; ++n)
-        EXPECT_EQ(LocatePayload(Bytes(m1).first(n), false, true, p), HeaderFit::Short) << n;
+    for (size_t n = 0; n < 19; ++n) EXPECT_EQ(LocatePayload(Bytes(m2).first(n), true, true, p), HeaderFit::Short) << n;
+    for (size_t n = 0; n < 20; ++n) EXPECT_EQ(LocatePayload(Bytes(m1).first(n), false, true, p), HeaderFit::Short) << n;
 }
 
 TEST(SlotFor, StreamIdsAndSubstreams) {
-    const struct { uint8_t id; std::optional<uint8_t> first; int slot, sub, kind; size_t skip; } cases[] = {
-        {0xBD, 0x80, 68, 0x80, 1, 4}, {0xBD, 0x87, 75, 0x87, 1, 4}, {0xBD, 0x88, 76, 0x88, 2, 4},
-        {0xBD, 0x8F, 83, 0x8F, 2, 4}, {0xBD, 0x90, 84, 0x90, 3, 7}, {0xBD, 0xA0, 100, 0xA0, 3, 7},
-        {0xBD, 0xAF, 115, 0xAF, 3, 7}, {0xBD, 0x20, 1, 0x20, 0, 0}, {0xBD, 0xB0, 1, 0xB0, 0, 0},
-        {0xBD, 0x00, 1, 0x00, 0, 0}, {0xBC, std::nullopt, 0, 0, 0, 0}, {0xBE, 0x55, 2, 0, 0, 0},
-        {0xBF, 0x00, 3, 0, 0, 0}, {0xC0, 0xFF, 4, 0, 0, 0}, {0xDF, 0xFF, 35, 0, 0, 0},
-        {0xE1, 0x00, 37, 0, 0, 0}, {0xFF, 0x00, 67, 0, 0, 0},
+    const struct {
+        uint8_t id;
+        std::optional<uint8_t> first;
+        int slot, sub, kind;
+        size_t skip;
+    } cases[] = {
+        {0xBD, 0x80, 68, 0x80, 1, 4},  {0xBD, 0x87, 75, 0x87, 1, 4},     {0xBD, 0x88, 76, 0x88, 2, 4},
+        {0xBD, 0x8F, 83, 0x8F, 2, 4},  {0xBD, 0x90, 84, 0x90, 3, 7},     {0xBD, 0xA0, 100, 0xA0, 3, 7},
+        {0xBD, 0xAF, 115, 0xAF, 3, 7}, {0xBD, 0x20, 1, 0x20, 0, 0},      {0xBD, 0xB0, 1, 0xB0, 0, 0},
+        {0xBD, 0x00, 1, 0x00, 0, 0},   {0xBC, std::nullopt, 0, 0, 0, 0}, {0xBE, 0x55, 2, 0, 0, 0},
+        {0xBF, 0x00, 3, 0, 0, 0},      {0xC0, 0xFF, 4, 0, 0, 0},         {0xDF, 0xFF, 35, 0, 0, 0},
+        {0xE1, 0x00, 37, 0, 0, 0},     {0xFF, 0x00, 67, 0, 0, 0},
     };
     for (const auto& c : cases) {
         std::optional<SlotChoice> s = SlotFor(c.id, c.first);

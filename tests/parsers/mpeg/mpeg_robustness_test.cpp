@@ -3,7 +3,6 @@
 // results stay within what the data can give, and nothing reads past it
 // (the sanitizer build checks the reads).
 #include <gtest/gtest.h>
-
 #include <random>
 
 #include "core/media_file_reader.h"
@@ -128,8 +127,11 @@ std::vector<Fixture> Fixtures() {
     MuxSpec dvd;
     dvd.packSize = 600;
     dvd.padPacks = true;
-    dvd.streams = {{0xE0, std::nullopt, mpeg2}, {0xBD, 0x80, Filler(700)}, {0xBD, 0xA0, Filler(500)},
-                   {0xBD, 0x21, Filler(200)}, {0xBF, std::nullopt, Filler(300)}};
+    dvd.streams = {{0xE0, std::nullopt, mpeg2},
+                   {0xBD, 0x80, Filler(700)},
+                   {0xBD, 0xA0, Filler(500)},
+                   {0xBD, 0x21, Filler(200)},
+                   {0xBF, std::nullopt, Filler(300)}};
 
     VolSpec vol;
     vol.verid = 2;
@@ -147,7 +149,8 @@ TEST(Robustness, StreamsCutAtEveryByte) {
     for (const Fixture& f : Fixtures()) {
         DemuxResult full = ScanEverything(Bytes(f.bytes), f.name);
         for (size_t n = 0; n < f.bytes.size(); ++n) {
-            DemuxResult cut = ScanEverything(Bytes(f.bytes).first(n), std::string(f.name) + " cut at " + std::to_string(n));
+            DemuxResult cut =
+                ScanEverything(Bytes(f.bytes).first(n), std::string(f.name) + " cut at " + std::to_string(n));
             // What a cut stream gives is the beginning of what the whole stream gives.
             ASSERT_TRUE(IsPrefix(cut.video, full.video)) << f.name << " cut at " << n;
             for (int i = 0; i < kStreamSlotCount; ++i)
@@ -180,7 +183,10 @@ TEST(Robustness, BytesChangedAtRandom) {
 }
 
 TEST(Robustness, BuffersOfOnePattern) {
-    const struct { const char* name; ByteVector unit; } patterns[] = {
+    const struct {
+        const char* name;
+        ByteVector unit;
+    } patterns[] = {
         {"zeros", {0x00}},
         {"0xFF", {0xFF}},
         {"packs", {0, 0, 1, 0xBA}},

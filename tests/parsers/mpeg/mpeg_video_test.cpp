@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "records/container_record.h"
 #include "parsers/mpeg/stream_scanners.h"
+#include "records/container_record.h"
 #include "support/mpeg_writer.h"
 
 namespace zimra {
@@ -44,7 +44,10 @@ TEST(SequenceHeader, Mpeg1VcdSequence) {
 }
 
 TEST(SequenceHeader, Mpeg2AspectCodes) {
-    const struct { int aspect; uint32_t sarX, sarY, darX, darY; } cases[] = {
+    const struct {
+        int aspect;
+        uint32_t sarX, sarY, darX, darY;
+    } cases[] = {
         {1, 1, 1, 0, 0}, {2, 0, 0, 4, 3}, {3, 0, 0, 16, 9}, {4, 0, 0, 221, 100}, {5, 0, 0, 0, 0}, {15, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -62,8 +65,8 @@ TEST(SequenceHeader, Mpeg2AspectCodes) {
 }
 
 TEST(SequenceHeader, Mpeg1PelAspectTable) {
-    const uint32_t expected[16] = {0, 10000, 6735, 7031, 7615, 8055, 8437, 8935, 9157,
-                                   9815, 10255, 10695, 10950, 11575, 12015, 0};
+    const uint32_t expected[16] = {0,    10000, 6735,  7031,  7615,  8055,  8437,  8935,
+                                   9157, 9815,  10255, 10695, 10950, 11575, 12015, 0};
     for (int code = 1; code < 16; ++code) {
         SequenceSpec seq;
         seq.aspect = code;
@@ -84,7 +87,10 @@ TEST(SequenceHeader, FramePeriodByRateCode) {
 }
 
 TEST(SequenceHeader, BitRateValues) {
-    const struct { uint32_t value; int32_t kbps; } cases[] = {
+    const struct {
+        uint32_t value;
+        int32_t kbps;
+    } cases[] = {
         {1, 0}, {2, 1}, {2875, 1150}, {25'000, 10'000}, {261'119, 104'448}, {261'120, -1}, {262'143, -1},
     };
     for (const auto& c : cases) {
@@ -95,8 +101,14 @@ TEST(SequenceHeader, BitRateValues) {
 }
 
 TEST(SequenceHeader, QuantiserMatricesLengthenTheHeader) {
-    const struct { bool intra, nonIntra; size_t length; } cases[] = {
-        {false, false, 12}, {true, false, 76}, {false, true, 76}, {true, true, 140},
+    const struct {
+        bool intra, nonIntra;
+        size_t length;
+    } cases[] = {
+        {false, false, 12},
+        {true, false, 76},
+        {false, true, 76},
+        {true, true, 140},
     };
     for (const auto& c : cases) {
         SequenceSpec seq{352, 240, 12, 4, 3000};
@@ -122,7 +134,9 @@ TEST(SequenceHeader, FailedChecksStoreNothing) {
     SequenceSpec noMarker;
     noMarker.marker = false;
     const ByteVector cases[] = {
-        Mpeg2Sequence(noAspect), Mpeg2Sequence(noRate), Mpeg2Sequence(noMarker),
+        Mpeg2Sequence(noAspect),
+        Mpeg2Sequence(noRate),
+        Mpeg2Sequence(noMarker),
         // An extension right after the header that is not a sequence extension.
         Concat({SequenceHeader({}), SequenceDisplayExtension(720, 576)}),
     };
@@ -162,13 +176,13 @@ TEST(SequenceHeader, OnlyTheFirstUsableHeaderIsStored) {
 }
 
 TEST(GroupOfPictures, TimeCodes) {
-    const struct { GopSpec gop; bool valid; int seconds; } cases[] = {
-        {{0, 0, 0, 0}, true, 0},
-        {{1, 0, 10, 5}, true, 3610},
-        {{23, 59, 59, 24}, true, 86'399},
-        {{24, 0, 0, 0}, false, 0},
-        {{0, 60, 0, 0}, false, 0},
-        {{0, 0, 60, 0}, false, 0},
+    const struct {
+        GopSpec gop;
+        bool valid;
+        int seconds;
+    } cases[] = {
+        {{0, 0, 0, 0}, true, 0},         {{1, 0, 10, 5}, true, 3610}, {{23, 59, 59, 24}, true, 86'399},
+        {{24, 0, 0, 0}, false, 0},       {{0, 60, 0, 0}, false, 0},   {{0, 0, 60, 0}, false, 0},
         {{0, 1, 2, 3, false}, false, 0},
     };
     for (const auto& c : cases) {
@@ -302,7 +316,8 @@ TEST(PictureStatistics, KeysAndCadence) {
 
 TEST(PictureStatistics, PullDownNeedsTwoAndAHalfFieldsPerPicture) {
     // Two of five repeated: 12 fields for 5 pictures, within an eighth of 12.5.
-    ByteVector near = InterlacedStream({{8, 3, true, true}, {8, 3, false}, {8, 3, false, true}, {8, 3, true}, {8, 3, true}});
+    ByteVector near =
+        InterlacedStream({{8, 3, true, true}, {8, 3, false}, {8, 3, false, true}, {8, 3, true}, {8, 3, true}});
     EXPECT_EQ(SummarisePictures(CountPictures(Bytes(near))).b32Pulldown, 1);
     // One of eight repeated: 17 fields for 8 pictures against 20, more than an eighth away.
     std::vector<PictureCodingSpec> oneRepeat(8, PictureCodingSpec{8, 3, false});
@@ -332,7 +347,10 @@ TEST(PictureStatistics, NoExtensionsNoRecord) {
 
 TEST(WalkVideo, ElementaryStreamNeedsThreeGoodHeaders) {
     SequenceSpec seq;
-    const struct { ByteVector bytes; bool elementary; } cases[] = {
+    const struct {
+        ByteVector bytes;
+        bool elementary;
+    } cases[] = {
         {Concat({SequenceHeader(seq), GopHeader({})}), false},
         {Concat({SequenceHeader(seq), GopHeader({}), GopHeader({})}), true},
         {Concat({SequenceHeader(seq), UserData("x"), GopHeader({})}), true},

@@ -1,11 +1,10 @@
 // Files made at test time by muxers other than ffmpeg's program stream
 // writer (mencoder, GStreamer, mkvmerge) and by ffmpeg's other containers,
 // checked against what the files hold. Tests skip when their tool is missing.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,13 +55,15 @@ protected:
     static std::string Mencoder(const std::string& name, const std::string& format) {
         return Make(name, "mencoder " + ShellQuote(Source()) +
                               " -really-quiet -ovc lavc -lavcopts vcodec=mpeg2video:vbitrate=5000"
-                              " -oac twolame -of mpeg -mpegopts format=" + format + " -o OUT");
+                              " -oac twolame -of mpeg -mpegopts format=" +
+                              format + " -o OUT");
     }
     static bool HaveMencoder() { return HaveCommand("mencoder") && HaveCommand("twolame"); }
     // A 6-second PAL source for the other muxers.
     static std::string Source() {
-        return Ffmpeg("source.avi", "-f lavfi -i testsrc2=size=720x576:rate=25:duration=6 "
-                                    "-f lavfi -i sine=d=6:sample_rate=48000 -c:v mpeg4 -q:v 2 -c:a pcm_s16le");
+        return Ffmpeg("source.avi",
+                      "-f lavfi -i testsrc2=size=720x576:rate=25:duration=6 "
+                      "-f lavfi -i sine=d=6:sample_rate=48000 -c:v mpeg4 -q:v 2 -c:a pcm_s16le");
     }
 
     static std::unique_ptr<AnalysisHarness> Analyse(const std::string& path) {
@@ -76,8 +77,10 @@ protected:
     static double VideoKbps(const std::string& path) {
         CommandResult sizes = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 " +
                                          ShellQuote(path));
-        CommandResult rate = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate "
-                                        "-of csv=p=0 " + ShellQuote(path));
+        CommandResult rate = RunCommand(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate "
+            "-of csv=p=0 " +
+            ShellQuote(path));
         double bytes = 0;
         int frames = 0;
         for (size_t p = 0; p < sizes.out.size();) {
@@ -90,9 +93,8 @@ protected:
             p = end + 1;
         }
         size_t slash = rate.out.find('/');
-        double fps = slash == std::string::npos
-                         ? std::atof(rate.out.c_str())
-                         : std::atof(rate.out.c_str()) / std::atof(rate.out.c_str() + slash + 1);
+        double fps = slash == std::string::npos ? std::atof(rate.out.c_str())
+                                                : std::atof(rate.out.c_str()) / std::atof(rate.out.c_str() + slash + 1);
         return frames > 0 && fps > 0 ? bytes * 8 / 1000 / (frames / fps) : 0;
     }
     static double ProbedSeconds(const std::string& path) {
@@ -102,7 +104,7 @@ protected:
     static int ShownSeconds(const AnalysisHarness& h) {
         int hh = 0, mm = 0, ss = 0;
         return std::sscanf(h.Field("VIDEO_DURATION").c_str(), "%d:%d:%d", &hh, &mm, &ss) == 3 ? hh * 3600 + mm * 60 + ss
-                                                                                               : -1;
+                                                                                              : -1;
     }
     static void ExpectVideoRateNear(const AnalysisHarness& h, const std::string& path) {
         double real = VideoKbps(path);
@@ -117,8 +119,9 @@ TempDir* MuxerFiles::dir_ = nullptr;
 
 TEST_F(MuxerFiles, FfmpegProgramStreamWithoutATarget) {
     // ffmpeg declares a multiplex rate of some 440 Mb/s here.
-    std::string path = Ffmpeg("r1.mpg", "-f lavfi -i testsrc2=size=352x288:rate=25:duration=6 -f lavfi -i sine=d=6 "
-                                        "-c:v mpeg1video -b:v 1150k -c:a mp2 -f mpeg");
+    std::string path = Ffmpeg("r1.mpg",
+                              "-f lavfi -i testsrc2=size=352x288:rate=25:duration=6 -f lavfi -i sine=d=6 "
+                              "-c:v mpeg1video -b:v 1150k -c:a mp2 -f mpeg");
     auto h = Analyse(path);
     ASSERT_GT(h->driver.State().container.nSysBitrate, 100'000);
     ExpectVideoRateNear(*h, path);
@@ -130,8 +133,8 @@ TEST_F(MuxerFiles, MencoderDvd) {
     if (!HaveMencoder()) GTEST_SKIP() << "mencoder with twolame is needed";
     std::string path = Mencoder("mencoder-dvd.mpg", "dvd");
     auto h = Analyse(path);
-    EXPECT_EQ(h->Texts(Pane::Container), (Lines{"MPEG-2 Program Stream << { 1 vid, 1 aud, 1 other }",
-                                                "Sys Bitrate: 10080 kb/s VBR"}));
+    EXPECT_EQ(h->Texts(Pane::Container),
+              (Lines{"MPEG-2 Program Stream << { 1 vid, 1 aud, 1 other }", "Sys Bitrate: 10080 kb/s VBR"}));
     ExpectVideoRateNear(*h, path);
     EXPECT_NEAR(ShownSeconds(*h), ProbedSeconds(path), 1.0);
 }
@@ -150,8 +153,9 @@ TEST_F(MuxerFiles, MencoderClockAtTheMultiplexRate) {
 TEST_F(MuxerFiles, GstreamerH264ProgramStream) {
     if (!HaveCommand("gst-launch-1.0") || !HaveGstElement("x264enc") || !HaveGstElement("mpegpsmux"))
         GTEST_SKIP() << "GStreamer with x264enc and mpegpsmux is needed";
-    std::string path = Make("gst-h264.mpg", "gst-launch-1.0 -q videotestsrc num-buffers=150 ! x264enc ! h264parse ! "
-                                            "mpegpsmux ! filesink location=OUT");
+    std::string path = Make("gst-h264.mpg",
+                            "gst-launch-1.0 -q videotestsrc num-buffers=150 ! x264enc ! h264parse ! "
+                            "mpegpsmux ! filesink location=OUT");
     auto h = Analyse(path);
     EXPECT_EQ(h->Texts(Pane::Container)[0], "MPEG-2 Program Stream << { 1 vid, 1 other }");
     EXPECT_EQ(h->Field("VIDEO_CODEC_TYPE"), "H264");
@@ -161,14 +165,20 @@ TEST_F(MuxerFiles, GstreamerH264ProgramStream) {
 }
 
 TEST_F(MuxerFiles, ContainersOfTheirOwnAreNamedNotDemultiplexed) {
-    const std::string mpeg2 = "-f lavfi -i testsrc2=size=720x576:rate=25:duration=3 -f lavfi -i sine=d=3 "
-                              "-c:v mpeg2video -c:a mp2";
-    const std::string vp8 = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i sine=d=3 "
-                            "-c:v libvpx -c:a libvorbis";
+    const std::string mpeg2 =
+        "-f lavfi -i testsrc2=size=720x576:rate=25:duration=3 -f lavfi -i sine=d=3 "
+        "-c:v mpeg2video -c:a mp2";
+    const std::string vp8 =
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i sine=d=3 "
+        "-c:v libvpx -c:a libvorbis";
     const char* ts = "MPEG-2 Transport Stream (.TS/.M2TS)";
     const char* mkv = "Matroska media file (.MKV)";
     const char* webm = "WebM media file (.WEBM)";
-    struct Case { std::string path; const char* type; const char* mime; };
+    struct Case {
+        std::string path;
+        const char* type;
+        const char* mime;
+    };
     std::vector<Case> cases = {
         {Ffmpeg("x.ts", mpeg2 + " -f mpegts"), ts, "video/MP2T"},
         {Ffmpeg("x.m2ts", mpeg2 + " -f mpegts -mpegts_m2ts_mode 1"), ts, "video/MP2T"},
@@ -176,12 +186,15 @@ TEST_F(MuxerFiles, ContainersOfTheirOwnAreNamedNotDemultiplexed) {
         {Ffmpeg("vp8.webm", vp8), webm, "video/webm"},
     };
     if (HaveCommand("mkvmerge")) {
-        cases.push_back({Make("mkvmerge.mkv", "mkvmerge -q -o OUT " + ShellQuote(cases[2].path)), mkv, "video/x-matroska"});
-        cases.push_back({Make("mkvmerge.webm", "mkvmerge -q --webm -o OUT " + ShellQuote(cases[3].path)), webm, "video/webm"});
+        cases.push_back(
+            {Make("mkvmerge.mkv", "mkvmerge -q -o OUT " + ShellQuote(cases[2].path)), mkv, "video/x-matroska"});
+        cases.push_back(
+            {Make("mkvmerge.webm", "mkvmerge -q --webm -o OUT " + ShellQuote(cases[3].path)), webm, "video/webm"});
     }
     for (const Case& c : cases) {
         auto h = Analyse(c.path);
-        EXPECT_EQ(h->Texts(Pane::Container), (Lines{std::string("File Type: ") + c.type, std::string("Mime Type: ") + c.mime}))
+        EXPECT_EQ(h->Texts(Pane::Container),
+                  (Lines{std::string("File Type: ") + c.type, std::string("Mime Type: ") + c.mime}))
             << c.path;
         EXPECT_EQ(h->Field("CONT_BASETYPE"), c.type) << c.path;
         EXPECT_EQ(h->Field("VIDEO_SIZE_X"), "") << c.path << ": no video read from the packets";

@@ -1,7 +1,6 @@
 #include "parsers/mpeg/start_code_index.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
 

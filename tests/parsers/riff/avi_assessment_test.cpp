@@ -2,12 +2,10 @@
 // result fields and the batch stop flag.
 #include "parsers/riff/avi_assessment.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "core/number_format.h"
-
 #include "parsers/riff/riff_fixtures.h"
 #include "support/riff_writer.h"
 
@@ -30,10 +28,11 @@ TEST(FramesPerInterleave, ConstantRunLengthAfterTheFirstRun) {
         std::vector<int> runs;
         int expected;
     } cases[] = {
-        {{}, 0}, {{5}, 0}, {{5, 4}, 0}, {{5, 4, 4, 4}, 4}, {{4, 4, 4}, 4}, {{1, 1, 1, 1}, 1},
-        {{3, 4, 5, 4}, 0}, {{2, 2, 3}, 0}, {{4, 4, 0}, 0}, {{0, 4, 4}, 4}, {{4, 0}, 0},
+        {{}, 0},           {{5}, 0},       {{5, 4}, 0},    {{5, 4, 4, 4}, 4}, {{4, 4, 4}, 4}, {{1, 1, 1, 1}, 1},
+        {{3, 4, 5, 4}, 0}, {{2, 2, 3}, 0}, {{4, 4, 0}, 0}, {{0, 4, 4}, 4},    {{4, 0}, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(FramesPerInterleave(Runs(c.runs)), c.expected) << ::testing::PrintToString(c.runs);
+    for (const auto& c : cases)
+        EXPECT_EQ(FramesPerInterleave(Runs(c.runs)), c.expected) << ::testing::PrintToString(c.runs);
 }
 
 // An MP3 stream whose frame scan counted `frames` frames of `frameBytes` bytes.
@@ -58,10 +57,24 @@ TEST(InterleaveLine, ConstantOrAverageInterleaveTime) {
     const InterleaveCase cases[] = {
         {"one frame per interleave", {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, 40000, "Interleave: 1 vid frame (40 ms)", 40},
         {"first interleave differs", {5, 4, 4, 4}, {1, 1, 1, 1}, 40000, "Interleave: 4 vid frames (160 ms)", 160},
-        {"no constant length: averaged over all", {3, 4, 5, 4}, {1, 1, 1, 1}, 40000, "Interleave: 160 ms (4.0 v.frames)", 160},
-        {"a single-frame first run is left out", {1, 3, 4, 5}, {1, 1, 1, 1}, 40000, "Interleave: 160 ms (4.0 v.frames)", 160},
-        {"uneven first audio runs leave out the first video run", {2, 3, 4, 3}, {5, 1, 1, 1}, 40000,
-         "Interleave: 133 ms (3.3 v.frames)", 133},
+        {"no constant length: averaged over all",
+         {3, 4, 5, 4},
+         {1, 1, 1, 1},
+         40000,
+         "Interleave: 160 ms (4.0 v.frames)",
+         160},
+        {"a single-frame first run is left out",
+         {1, 3, 4, 5},
+         {1, 1, 1, 1},
+         40000,
+         "Interleave: 160 ms (4.0 v.frames)",
+         160},
+        {"uneven first audio runs leave out the first video run",
+         {2, 3, 4, 3},
+         {5, 1, 1, 1},
+         40000,
+         "Interleave: 133 ms (3.3 v.frames)",
+         133},
         // 5,000 chunks at one frame per second: the product passes 32 bits.
         {"long runs", {3000, 5000}, {1, 1}, 1000000, "Interleave: 5000000 ms (5000.0 v.frames)", 5000000},
         {"one video run", {4}, {1, 1}, 40000, "", 0},
@@ -169,8 +182,13 @@ TEST(AssessAvi, SubtypeLine) {
         {"final segment in rec lists", 0, 0, 1, 1, {"AVI v1.0, VDub Segment, final, \"rec list\" style"}, "AVI v1.0"},
         {"middle segment", 1000, 0, 2, 0, {"OpenDML (AVI v2.0), VDub Segment"}, "OpenDML (AVI v2.0)"},
         {"rec lists", 0, 0, 0, 1, {"AVI v1.0, \"rec list\" style"}, "AVI v1.0"},
-        {"multipart", 90000, 1, 0, 0,
-         {"Multipart OpenDML AVI", "(30000 frames in first part, 60000 frames follow)"}, "Multipart OpenDML AVI"},
+        {"multipart",
+         90000,
+         1,
+         0,
+         0,
+         {"Multipart OpenDML AVI", "(30000 frames in first part, 60000 frames follow)"},
+         "Multipart OpenDML AVI"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,8 +294,9 @@ ByteVec Cut(ByteVec file, size_t size) {
 
 TEST(CheckAviIntegrity, CompleteFile) {
     AnalysedFile f(AviOfSize(1'000'000));
-    EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)",
-                                                           "Audio frames: Aligned on interleaves", "File Length Correct"}));
+    EXPECT_EQ(f.ContainerLines(),
+              (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)",
+                                        "Audio frames: Aligned on interleaves", "File Length Correct"}));
     EXPECT_EQ(f.Field("CONT_INTERLEAVE_ALIGN"), "Aligned");
     EXPECT_EQ(f.Field("CONT_INTERLEAVE_PRELOAD"), "");  // the video came first
     EXPECT_EQ(f.ToneOf("File Length Correct"), Tone::Good);
@@ -294,8 +313,9 @@ TEST(AssessAvi, PcmAudioAheadOfTheVideo) {
     AviSpec spec = PlainAvi();
     spec.movi.insert(spec.movi.begin(), DataChunk(1, "wb", 1764, 0x22));
     AnalysedFile f(BuildAvi(spec));
-    EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)E2/  0",
-                                                           "Audio frames: Aligned on interleaves", "File Length Correct"}));
+    EXPECT_EQ(f.ContainerLines(),
+              (std::vector<std::string>{"AVI v1.0", "Interleave: 1 vid frame (40 ms)E2/  0",
+                                        "Audio frames: Aligned on interleaves", "File Length Correct"}));
     EXPECT_EQ(f.Field("CONT_INTERLEAVE_PRELOAD"), "0");
     EXPECT_EQ(f.Field("CONT_INTERLEAVE_ALIGN"), "Aligned");
 }
@@ -327,10 +347,10 @@ TEST(CheckAviIntegrity, ImpossibleSizesInTheHeaderAndInTheMovieData) {
     AnalysedFile h(header);
     char offset[32];
     std::snprintf(offset, sizeof offset, "Offset: 0x%08zx", strf + 4);
-    EXPECT_EQ(h.ContainerLines(), (std::vector<std::string>{"AVI v1.0", "Corrupt AVI header",
-                                                           std::string(kDot) + "Chunk: /RIFF:AVI /LIST:hdrl/LIST:strl",
-                                                           std::string(kDot) + offset,
-                                                           std::string(kDot) + "Value:0x7fffffff"}));
+    EXPECT_EQ(h.ContainerLines(),
+              (std::vector<std::string>{"AVI v1.0", "Corrupt AVI header",
+                                        std::string(kDot) + "Chunk: /RIFF:AVI /LIST:hdrl/LIST:strl",
+                                        std::string(kDot) + offset, std::string(kDot) + "Value:0x7fffffff"}));
     EXPECT_EQ(h.ToneOf("Corrupt AVI header"), Tone::Bad);
     EXPECT_EQ(h.ToneOf(std::string(kDot) + offset), Tone::Normal);
     EXPECT_EQ(h.state().bBatchStop, 1);
@@ -350,9 +370,9 @@ TEST(CheckAviIntegrity, ImpossibleSizesInTheHeaderAndInTheMovieData) {
 
 TEST(CheckAviIntegrity, HeaderWithoutMovieData) {
     AviSpec spec = PlainAvi();
-    ByteVec file = Riff("AVI ", {List("hdrl", {Chunk("avih", Avih(spec.avih)),
-                                               List("strl", {Chunk("strh", Strh(spec.streams[0].strh)),
-                                                             Chunk("strf", spec.streams[0].strf)})})});
+    ByteVec file = Riff(
+        "AVI ", {List("hdrl", {Chunk("avih", Avih(spec.avih)), List("strl", {Chunk("strh", Strh(spec.streams[0].strh)),
+                                                                             Chunk("strf", spec.streams[0].strf)})})});
     AnalysedFile f(file);
     EXPECT_EQ(f.container().nWalkResult, 1);
     EXPECT_EQ(f.container().bMoviData, 0);

@@ -141,8 +141,9 @@ TEST(AviHeaders, ShortChunksNeverLendBytesOfTheNextChunk) {
     strh.resize(24);
     ByteVec avih = Avih({40000, 0, 0x10, 1500, 1, 320, 240});
     avih.resize(16);
-    ByteVec file = Riff("AVI ", {List("hdrl", {Chunk("avih", avih),
-                                               List("strl", {Chunk("strh", strh), Chunk("strf", BitmapInfo(320, 240, "XVID"))})})});
+    ByteVec file = Riff(
+        "AVI ", {List("hdrl", {Chunk("avih", avih),
+                               List("strl", {Chunk("strh", strh), Chunk("strf", BitmapInfo(320, 240, "XVID"))})})});
     WalkedFile w(file);
     EXPECT_EQ(w.result, 1);
     const VideoStream& v = w.video();
@@ -193,8 +194,8 @@ ByteVec Movie(const std::vector<MovieChunk>& chunks, std::vector<ByteVec>* datas
 TEST(AviGathering, InterleavedChunksMakeRunsPerStream) {
     AviSpec spec;
     spec.streams = {VideoStreamSpec(4), Mp3StreamSpec()};
-    const std::vector<MovieChunk> chunks = {
-        {0, "dc", 100}, {0, "db", 101}, {1, "wb", 40}, {1, "wb", 41}, {1, "wb", 42}, {0, "dc", 103}, {1, "wb", 43}};
+    const std::vector<MovieChunk> chunks = {{0, "dc", 100}, {0, "db", 101}, {1, "wb", 40}, {1, "wb", 41},
+                                            {1, "wb", 42},  {0, "dc", 103}, {1, "wb", 43}};
     std::vector<ByteVec> datas;
     ByteVec movie = Movie(chunks, &datas);
     spec.movi = {movie};
@@ -245,8 +246,8 @@ TEST(AviGathering, RecListsGatherEveryStream) {
     AviSpec spec;
     spec.streams = {VideoStreamSpec(2), Mp3StreamSpec(), PcmStreamSpec(), PcmStreamSpec(8000, 1)};
     for (int i = 0; i < 2; ++i)
-        spec.movi.push_back(List("rec ", {DataChunk(0, "dc", 50), DataChunk(1, "wb", 11), DataChunk(2, "wb", 12),
-                                          DataChunk(3, "wb", 13)}));
+        spec.movi.push_back(List(
+            "rec ", {DataChunk(0, "dc", 50), DataChunk(1, "wb", 11), DataChunk(2, "wb", 12), DataChunk(3, "wb", 13)}));
     WalkedFile w(BuildAvi(spec));
     EXPECT_EQ(w.container().bRecList, 1);
     EXPECT_EQ(w.video().dwDataLen(), 100u);
@@ -267,9 +268,24 @@ TEST(AviGathering, DataChunksGoToTheStreamTheirNumberNames) {
     text.strh = {"txts", std::string(4, '\0'), 1, 25, 5, 0};
     const Case cases[] = {
         {"audio as stream 0", {Mp3StreamSpec(), VideoStreamSpec(1)}, {{0, "wb", 10}, {1, "dc", 20}}, 20, 10, 0},
-        {"text stream between", {VideoStreamSpec(1), text, PcmStreamSpec()}, {{0, "dc", 20}, {1, "wb", 5}, {2, "wb", 10}}, 20, 10, 0},
-        {"a chunk whose kind does not match its stream", {VideoStreamSpec(1), PcmStreamSpec()}, {{0, "wb", 7}, {1, "dc", 8}}, 0, 0, 0},
-        {"palette changes and text chunks", {VideoStreamSpec(1), PcmStreamSpec()}, {{0, "pc", 7}, {1, "tx", 8}, {0, "dc", 3}}, 3, 0, 0},
+        {"text stream between",
+         {VideoStreamSpec(1), text, PcmStreamSpec()},
+         {{0, "dc", 20}, {1, "wb", 5}, {2, "wb", 10}},
+         20,
+         10,
+         0},
+        {"a chunk whose kind does not match its stream",
+         {VideoStreamSpec(1), PcmStreamSpec()},
+         {{0, "wb", 7}, {1, "dc", 8}},
+         0,
+         0,
+         0},
+        {"palette changes and text chunks",
+         {VideoStreamSpec(1), PcmStreamSpec()},
+         {{0, "pc", 7}, {1, "tx", 8}, {0, "dc", 3}},
+         3,
+         0,
+         0},
         {"no stream headers", {}, {{0, "dc", 20}, {1, "wb", 10}, {2, "wb", 11}, {4, "wb", 12}}, 20, 10, 11},
     };
     for (const Case& c : cases) {

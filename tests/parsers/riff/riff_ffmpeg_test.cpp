@@ -1,8 +1,7 @@
 // AVI and WAVE files made by ffmpeg at test time, checked against the
 // parameters they were made with (and the frame count ffprobe reads).
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "core/number_format.h"
 #include "parsers/container/signatures.h"
@@ -35,8 +34,8 @@ protected:
     // The video frame count ffprobe reads, or -1 without ffprobe.
     static long FfprobeFrames(const std::string& path) {
         if (!ToolRuns("ffprobe")) return -1;
-        CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 " +
-                                     ShellQuote(path));
+        CommandResult r = RunCommand(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 " + ShellQuote(path));
         return r.status == 0 ? std::strtol(r.out.c_str(), nullptr, 10) : -1;
     }
 
@@ -45,7 +44,9 @@ protected:
 
 std::string Lavfi(const std::string& video, int audioRate, int frequency = 440) {
     std::string in = "-f lavfi -i testsrc=" + video + ":duration=2";
-    if (audioRate) in += " -f lavfi -i sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(audioRate) + ":duration=2";
+    if (audioRate)
+        in += " -f lavfi -i sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(audioRate) +
+              ":duration=2";
     return in;
 }
 
@@ -69,16 +70,40 @@ std::string Four(const char (&code)[4]) { return std::string(code, 4); }
 
 TEST_F(FfmpegFiles, AviFilesReportTheirStreams) {
     const AviCase cases[] = {
-        {"MPEG-4 and MP3", Lavfi("size=320x240:rate=25", 44100) + " -c:v mpeg4 -vtag XVID -c:a libmp3lame -b:a 128k -ac 2",
-         "XVID", "XVID", 320, 240, 40000, {{0x0055, 44100, 2, 128}}},
-        {"MPEG-4 and AC-3", Lavfi("size=352x288:rate=30000/1001", 48000) + " -c:v mpeg4 -vtag DX50 -c:a ac3 -b:a 384k -ac 6",
-         "DX50", "DX50", 352, 288, 33366, {{0x2000, 48000, 6, 384}}},
-        {"MJPEG and PCM", Lavfi("size=160x120:rate=15", 22050) + " -c:v mjpeg -c:a pcm_s16le -ac 1",
-         "MJPG", "MJPG", 160, 120, 66666, {{0x0001, 22050, 1, 353}}},
+        {"MPEG-4 and MP3",
+         Lavfi("size=320x240:rate=25", 44100) + " -c:v mpeg4 -vtag XVID -c:a libmp3lame -b:a 128k -ac 2",
+         "XVID",
+         "XVID",
+         320,
+         240,
+         40000,
+         {{0x0055, 44100, 2, 128}}},
+        {"MPEG-4 and AC-3",
+         Lavfi("size=352x288:rate=30000/1001", 48000) + " -c:v mpeg4 -vtag DX50 -c:a ac3 -b:a 384k -ac 6",
+         "DX50",
+         "DX50",
+         352,
+         288,
+         33366,
+         {{0x2000, 48000, 6, 384}}},
+        {"MJPEG and PCM",
+         Lavfi("size=160x120:rate=15", 22050) + " -c:v mjpeg -c:a pcm_s16le -ac 1",
+         "MJPG",
+         "MJPG",
+         160,
+         120,
+         66666,
+         {{0x0001, 22050, 1, 353}}},
         {"two audio streams",
          Lavfi("size=320x240:rate=25", 44100) + " -f lavfi -i sine=frequency=880:sample_rate=32000:duration=2"
-             " -map 0:v -map 1:a -map 2:a -c:v mpeg4 -c:a:0 libmp3lame -b:a:0 128k -ac:a:0 2 -c:a:1 ac3 -b:a:1 96k -ac:a:1 1",
-         "FMP4", "FMP4", 320, 240, 40000, {{0x0055, 44100, 2, 128}, {0x2000, 32000, 1, 96}}},
+                                                " -map 0:v -map 1:a -map 2:a -c:v mpeg4 -c:a:0 libmp3lame -b:a:0 128k "
+                                                "-ac:a:0 2 -c:a:1 ac3 -b:a:1 96k -ac:a:1 1",
+         "FMP4",
+         "FMP4",
+         320,
+         240,
+         40000,
+         {{0x0055, 44100, 2, 128}, {0x2000, 32000, 1, 96}}},
     };
     int n = 0;
     for (const AviCase& c : cases) {
@@ -180,8 +205,10 @@ struct WaveCase {
 
 TEST_F(FfmpegFiles, WaveFilesReportTheirFormat) {
     const WaveCase cases[] = {
-        {"MS ADPCM", "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:a adpcm_ms -ac 2", 0x0002, 22050, 2},
-        {"IMA ADPCM", "-f lavfi -i sine=frequency=440:sample_rate=11025:duration=2 -c:a adpcm_ima_wav -ac 1", 0x0011, 11025, 1},
+        {"MS ADPCM", "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:a adpcm_ms -ac 2", 0x0002, 22050,
+         2},
+        {"IMA ADPCM", "-f lavfi -i sine=frequency=440:sample_rate=11025:duration=2 -c:a adpcm_ima_wav -ac 1", 0x0011,
+         11025, 1},
         {"PCM", "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a pcm_s16le -ac 2", 0x0001, 48000, 2},
     };
     int n = 0;
@@ -204,7 +231,8 @@ TEST_F(FfmpegFiles, WaveFilesReportTheirFormat) {
         ASSERT_NE(data, std::string::npos);
         uint32_t size = LoadU32le(Bytes(bytes), data + 4);
         ASSERT_EQ(s.dwDataLen(), std::min<uint32_t>(size, kStreamBufferSize));
-        EXPECT_TRUE(std::equal(s.data.view().begin(), s.data.view().end(), bytes.begin() + static_cast<std::ptrdiff_t>(data + 8)));
+        EXPECT_TRUE(std::equal(s.data.view().begin(), s.data.view().end(),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(data + 8)));
 
         EXPECT_EQ(f.ContainerLines(), (std::vector<std::string>{"File Type: WAVE(.WAV)", "Mime Type: audio/wav"}));
         EXPECT_EQ(f.Field("CONT_BASETYPE"), "WAVE(.WAV)");
@@ -216,15 +244,20 @@ TEST_F(FfmpegFiles, WaveFilesReportTheirFormat) {
 // The frame rate of an AVI file is its stream header's rate / scale, not
 // the rounded microsecond period: NTSC rates read 29.970 and 59.940.
 TEST_F(FfmpegFiles, AviFrameRatesComeFromTheStreamHeader) {
-    const struct { const char* rate; const char* fps; uint32_t periodUs; } cases[] = {
+    const struct {
+        const char* rate;
+        const char* fps;
+        uint32_t periodUs;
+    } cases[] = {
         {"30000/1001", "29.970", 33366}, {"60000/1001", "59.940", 16683}, {"24000/1001", "23.976", 41708},
         {"25", "25.000", 40000},         {"50", "50.000", 20000},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
-        std::string path = Make("rate" + std::to_string(n++) + ".avi",
-                                "-f lavfi -i testsrc=size=160x120:rate=" + std::string(c.rate) + ":duration=1 -c:v mpeg4");
+        std::string path =
+            Make("rate" + std::to_string(n++) + ".avi",
+                 "-f lavfi -i testsrc=size=160x120:rate=" + std::string(c.rate) + ":duration=1 -c:v mpeg4");
         if (path.empty()) continue;
         AnalysedFile f(path);
         EXPECT_EQ(f.state().video->summary[kVideoAviStream].dwFramePeriod, c.periodUs);
@@ -242,7 +275,11 @@ bool HaveEncoder(const std::string& name) {
 // file's audio does (the console program and its shipped codec data file).
 TEST_F(FfmpegFiles, WaveCodecLinesNameTheFormatTag) {
     if (CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
-    const struct { const char* encoder; const char* args; const char* codec; } cases[] = {
+    const struct {
+        const char* encoder;
+        const char* args;
+        const char* codec;
+    } cases[] = {
         {"adpcm_ms", "-ac 2", "0x0002(adpcm, Microsoft ADPCM) WAV"},
         {"adpcm_ima_wav", "-ac 1", "0x0011(ima_adpcm, IMA ADPCM (Intel DVI ADPCM)) WAV"},
         {"pcm_alaw", "-ac 1", "0x0006(alaw, A-law companded PCM (ITU-T G.711)) WAV"},
@@ -257,8 +294,9 @@ TEST_F(FfmpegFiles, WaveCodecLinesNameTheFormatTag) {
     std::vector<std::string> paths, expected;
     for (const auto& c : cases) {
         if (!HaveEncoder(c.encoder)) continue;  // libgsm is optional in ffmpeg
-        std::string path = Make(std::string(c.encoder) + ".wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -c:a " +
-                                                                    std::string(c.encoder) + " " + c.args);
+        std::string path =
+            Make(std::string(c.encoder) + ".wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -c:a " +
+                                                      std::string(c.encoder) + " " + c.args);
         if (path.empty()) continue;
         paths.push_back(path);
         expected.push_back(c.codec);

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "session/analysis_driver.h"
-#include "records/media_records.h"
 #include "core/media_file_reader.h"
 #include "core/message_sink.h"
-#include "support/recording_messages.h"
 #include "core/recording_sink.h"
 #include "core/report.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "parsers/codecdb/codec_data_file.h"
+#include "records/media_records.h"
+#include "session/analysis_driver.h"
+#include "session/settings.h"
 #include "support/reader_sizes.h"
+#include "support/recording_messages.h"
 #include "support/riff_writer.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,6 @@
 // sizes that break walkers, is walked to an end without reading past
 // anything (the sanitizer build checks the reads).
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "parsers/riff/riff_fixtures.h"
@@ -45,9 +44,10 @@ std::vector<Fixture> Fixtures() {
                       TextChunk("JUNK", "x"), Riff("AVIX", {List("movi", {DataChunk(0, "dc", 24)})})};
         f.push_back({"multipart OpenDML AVI", BuildAvi(spec), true});
     }
-    f.push_back({"WAVE", BuildWave(Mp3Format(2, 44100, 16000, 417), ByteVec(300, 0xFF),
-                                   {List("INFO", {TextChunk("IART", "someone")})}),
-                 false});
+    f.push_back(
+        {"WAVE",
+         BuildWave(Mp3Format(2, 44100, 16000, 417), ByteVec(300, 0xFF), {List("INFO", {TextChunk("IART", "someone")})}),
+         false});
     f.push_back({"CDXA", BuildCdxa(ByteVec(2352, 0x47)), false});
     return f;
 }
@@ -108,8 +108,8 @@ TEST(RiffSweep, SmallBuffersReadTheSameHeadersAndTags) {
 
 // Ends of the first RIFF chunk and of the JUNK and RIFF chunks after it.
 struct PartEnd {
-    size_t end;    // including the pad byte
-    bool padded;   // the part has a pad byte
+    size_t end;   // including the pad byte
+    bool padded;  // the part has a pad byte
 };
 
 std::vector<PartEnd> PartEnds(const ByteVec& file) {
@@ -178,7 +178,8 @@ TEST_P(RiffSweep, BrokenSizesEndTheWalk) {
             bool letters = true;
             for (size_t i = 0; i < 4; ++i) {
                 uint8_t c = fx.bytes[p + i];
-                letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ');
+                letters =
+                    letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ');
             }
             if (letters && p % 2 == 0) headers.push_back(p);
         }

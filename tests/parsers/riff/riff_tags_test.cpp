@@ -80,7 +80,7 @@ TEST(AddTagLine, TextsAreShownAsUtf8OrWindows1252) {
     RecordingSink sink;
     CResultFieldTable fields;
     Report report(sink, fields);
-    AddTagLine(report, "INAM", "Caf\xC3\xA9");           // valid UTF-8 stays
+    AddTagLine(report, "INAM", "Caf\xC3\xA9");               // valid UTF-8 stays
     AddTagLine(report, "IART", "Caf\xE9 \x80 line\nbreak");  // Windows-1252, line break made a blank
     EXPECT_EQ(LineTexts(sink.Lines(Pane::Tags)),
               (std::vector<std::string>{"[INAM]\tCaf\xC3\xA9", "[IART]\tCaf\xC3\xA9 \xE2\x82\xAC line break"}));
@@ -89,14 +89,15 @@ TEST(AddTagLine, TextsAreShownAsUtf8OrWindows1252) {
 
 TEST(ChunkText, EndsAtTheFirstZeroByteOrTheChunk) {
     const std::string data = std::string("abc\0def", 7) + "ghij";
-    const struct { uint64_t pos, size; const char* text; } cases[] = {
-        {0, 11, "abc"},        // the first zero byte ends it
-        {4, 7, "defghij"},     // no zero byte: the chunk's size does
-        {4, 3, "def"},         // never beyond the chunk
-        {8, 100, "hij"},       // nor beyond the data
-        {4, 0, ""},
-        {11, 5, ""},
-        {5000, 5, ""},
+    const struct {
+        uint64_t pos, size;
+        const char* text;
+    } cases[] = {
+        {0, 11, "abc"},     // the first zero byte ends it
+        {4, 7, "defghij"},  // no zero byte: the chunk's size does
+        {4, 3, "def"},      // never beyond the chunk
+        {8, 100, "hij"},    // nor beyond the data
+        {4, 0, ""},        {11, 5, ""}, {5000, 5, ""},
     };
     CMediaFileReader memory;
     ASSERT_TRUE(memory.AttachMemory(AsBytes(data), false));
@@ -107,9 +108,9 @@ TEST(InfoChunks, NestedInfoListsAndLongTextsAreShownWhole) {
     // Longer than the reader's window: read in pieces, shown whole.
     std::string longText(300'000, 'x');
     for (size_t i = 0; i < longText.size(); i += 1000) longText[i] = static_cast<char>('a' + i / 1000 % 26);
-    ByteVec file = BuildWave(WaveFormatEx({}), ByteVec(16, 0),
-                             {List("INFO", {TextChunk("IART", "Someone"), TextChunk("ICMT", longText),
-                                            TextChunk("ICOP", "after")})});
+    ByteVec file = BuildWave(
+        WaveFormatEx({}), ByteVec(16, 0),
+        {List("INFO", {TextChunk("IART", "Someone"), TextChunk("ICMT", longText), TextChunk("ICOP", "after")})});
     for (ReaderSizes sizes : {ReaderSizes{}, kSmallReader}) {
         SCOPED_TRACE(sizes.window);
         WalkedFile w(file, sizes);
@@ -134,7 +135,11 @@ ByteVec InfoAcrossAWindowEnd(size_t leadingJunk, size_t window, const std::strin
 }
 
 TEST(InfoChunks, TagChunksBeyondTheHeadKeepTheirIdentifiersAndOrder) {
-    const struct { const char* name; size_t leadingJunk; ReaderSizes sizes; } cases[] = {
+    const struct {
+        const char* name;
+        size_t leadingJunk;
+        ReaderSizes sizes;
+    } cases[] = {
         {"inside the head", 0, {}},
         {"past the first mebibyte", 1'200'000, {}},
         {"past a small head", 1200, kSmallReader},

@@ -66,9 +66,13 @@ TEST(RiffWalk, VisitsAviLeavesDepthFirstWithTheirPaths) {
     EXPECT_EQ(run.tree.result, 1);
     const std::vector<std::string> expected = {
         "/RIFF:AVI /LIST:hdrl/avih",
-        "/RIFF:AVI /LIST:hdrl/LIST:strl/strh", "/RIFF:AVI /LIST:hdrl/LIST:strl/strf",
-        "/RIFF:AVI /LIST:hdrl/LIST:strl/strh", "/RIFF:AVI /LIST:hdrl/LIST:strl/strf",
-        "/RIFF:AVI /LIST:movi/00dc", "/RIFF:AVI /LIST:movi/01wb", "/RIFF:AVI /LIST:movi/00dc",
+        "/RIFF:AVI /LIST:hdrl/LIST:strl/strh",
+        "/RIFF:AVI /LIST:hdrl/LIST:strl/strf",
+        "/RIFF:AVI /LIST:hdrl/LIST:strl/strh",
+        "/RIFF:AVI /LIST:hdrl/LIST:strl/strf",
+        "/RIFF:AVI /LIST:movi/00dc",
+        "/RIFF:AVI /LIST:movi/01wb",
+        "/RIFF:AVI /LIST:movi/00dc",
         "/RIFF:AVI /idx1",
     };
     EXPECT_EQ(run.leaves.Paths(), expected);
@@ -226,9 +230,14 @@ TEST(RiffWalk, ChunkCountIsBounded) {
 
 TEST(RiffWalk, UnknownSizesRunToTheEndOfTheData) {
     // Written by a program that could not seek back: both sizes 0xFFFFFFFF.
-    ByteVec file = LeBytes().fourcc("RIFF").u32(0xFFFFFFFF).fourcc("WAVE")
+    ByteVec file = LeBytes()
+                       .fourcc("RIFF")
+                       .u32(0xFFFFFFFF)
+                       .fourcc("WAVE")
                        .bytes(Chunk("fmt ", WaveFormatEx({})))
-                       .fourcc("data").u32(0xFFFFFFFF).zeros(1000);
+                       .fourcc("data")
+                       .u32(0xFFFFFFFF)
+                       .zeros(1000);
     TreeWalkRun run = Walk(file);
     EXPECT_EQ(run.tree.result, 1);
     ASSERT_EQ(run.leaves.Paths(), (std::vector<std::string>{"/RIFF:WAVE/fmt ", "/RIFF:WAVE/data"}));

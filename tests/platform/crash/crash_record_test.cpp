@@ -1,9 +1,8 @@
 #include "platform/crash/crash_record.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "support/temp_dir.h"

@@ -1,17 +1,15 @@
 #include "platform/crash/intercept.h"
 
-#include <gtest/gtest.h>
-
+#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <filesystem>
-#include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/crash/crash_record.h"
 #include "platform/crash/module_lookup.h"
@@ -83,10 +81,11 @@ TEST(Intercept, EachKindOfFaultEndsTheStepAndTheThreadGoesOn) {
     for (const FaultCase& c : kFaults) {
         int crashes = 0;
         CrashInfo seen;
-        bool completed = Intercept([&] { c.fault(); }, [&](const CrashInfo& info) {
-            ++crashes;
-            seen = info;
-        });
+        bool completed = Intercept([&] { c.fault(); },
+                                   [&](const CrashInfo& info) {
+                                       ++crashes;
+                                       seen = info;
+                                   });
         EXPECT_FALSE(completed) << c.what;
         EXPECT_EQ(crashes, 1) << c.what;
         EXPECT_EQ(seen.signal, c.signal) << c.what;
@@ -139,7 +138,12 @@ TEST(Intercept, GuardsNestAndTheInnermostCatches) {
     bool completed = Intercept(
         [&] {
             EXPECT_EQ(GuardDepth(), 1);
-            EXPECT_FALSE(Intercept([&] { EXPECT_EQ(GuardDepth(), 2); ReadNull(); }, [&](const CrashInfo&) { ++inner; }));
+            EXPECT_FALSE(Intercept(
+                [&] {
+                    EXPECT_EQ(GuardDepth(), 2);
+                    ReadNull();
+                },
+                [&](const CrashInfo&) { ++inner; }));
             EXPECT_EQ(GuardDepth(), 1);
             afterInner = true;
         },
@@ -169,7 +173,11 @@ TEST(Intercept, GuardsAreHeldPerThread) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
                 // Odd threads fault, even ones do not: no thread lands in another's guard.
-                bool ok = Intercept([&] { if (t % 2) ReadNull(); }, [&](const CrashInfo&) { ++crashes[t]; });
+                bool ok = Intercept(
+                    [&] {
+                        if (t % 2) ReadNull();
+                    },
+                    [&](const CrashInfo&) { ++crashes[t]; });
                 if (ok) ++completed[t];
             }
             // A stack overflow on a thread of its own is caught on its alternate stack.

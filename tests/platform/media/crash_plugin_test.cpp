@@ -1,13 +1,12 @@
 // The test plugin whose element crashes on request: its faults are caught
 // on the calling thread and on streaming threads, named by its file, and
 // the process goes on using GStreamer.
-#include <gst/gst.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
 #include <mutex>
 
 #include "platform/crash/intercept.h"
@@ -106,7 +105,8 @@ TEST_F(CrashPlugin, ACrashWhileAnElementIsMadeIsCaughtOnThisThread) {
 TEST_F(CrashPlugin, ACrashOnAStreamingThreadEndsThatThreadOnly) {
     ::setenv("ZIMRA_TEST_CRASH", "stream", 1);
     GstElement* pipeline = gst_parse_launch(
-        "fakesrc num-buffers=3 sizetype=fixed sizemax=64 ! capsfilter caps=video/x-xvid ! zimracrash ! fakesink", nullptr);
+        "fakesrc num-buffers=3 sizetype=fixed sizemax=64 ! capsfilter caps=video/x-xvid ! zimracrash ! fakesink",
+        nullptr);
     ASSERT_NE(pipeline, nullptr);
     std::mutex mutex;
     std::condition_variable crashed;
@@ -136,8 +136,9 @@ TEST_F(CrashPlugin, AGraphWhoseDecoderCrashesEndsAsCrashedAndIsLetGo) {
     std::atomic<int> handled{0};
     std::shared_ptr<MediaGraph> graph = MediaGraph::Create([&](const CrashInfo&) { ++handled; });
     ASSERT_NE(graph, nullptr);
-    GstElement* chain[] = {gst_element_factory_make("fakesrc", nullptr), gst_element_factory_make("capsfilter", nullptr),
-                           gst_element_factory_make("zimracrash", nullptr), gst_element_factory_make("fakesink", nullptr)};
+    GstElement* chain[] = {
+        gst_element_factory_make("fakesrc", nullptr), gst_element_factory_make("capsfilter", nullptr),
+        gst_element_factory_make("zimracrash", nullptr), gst_element_factory_make("fakesink", nullptr)};
     g_object_set(chain[0], "num-buffers", 3, "sizetype", 2, "sizemax", 64, nullptr);
     GstCaps* caps = gst_caps_from_string("video/x-xvid");
     g_object_set(chain[1], "caps", caps, nullptr);

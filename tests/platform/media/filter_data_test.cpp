@@ -61,10 +61,10 @@ TEST(FilterData, TheBlobIsLittleEndianWithItsHeaderFirst) {
     const std::vector<uint8_t> header = {2, 0, 0, 0, 0, 0, 0x80, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(built.bytes.begin(), built.bytes.begin() + 16), header);
     EXPECT_EQ(built.bytes[16], kPinFlagRenderer);
-    EXPECT_EQ(built.bytes[24], 1);                  // one type
-    EXPECT_EQ(built.bytes[48], 3);                  // major and minor present
-    EXPECT_EQ(built.bytes[52], 0x61);               // 'a' of "auds", Data1 low byte first
-    EXPECT_EQ(built.bytes[68], 0x01);               // PCM's Data1
+    EXPECT_EQ(built.bytes[24], 1);     // one type
+    EXPECT_EQ(built.bytes[48], 3);     // major and minor present
+    EXPECT_EQ(built.bytes[52], 0x61);  // 'a' of "auds", Data1 low byte first
+    EXPECT_EQ(built.bytes[68], 0x01);  // PCM's Data1
 }
 
 TEST(FilterData, TheOlderPinFormIsConverted) {

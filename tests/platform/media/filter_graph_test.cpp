@@ -2,10 +2,11 @@
 // GStreamer, on ffmpeg-made files: pins found by discovery, connections with
 // their result codes, hidden parsers, the wrappers' own choice of decoder,
 // the read-back of what uridecodebin chose.
+#include "platform/media/filter_graph.h"
+
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include "platform/media/filter_graph.h"
 #include "platform/media/media_guids.h"
 #include "platform/media/media_test_env.h"
 #include "platform/media/render_file.h"

@@ -1,9 +1,8 @@
 #include "platform/media/guarded_task_pool.h"
 
+#include <atomic>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 #include "platform/media/media_test_env.h"
 
@@ -20,7 +19,8 @@ void OnHandoff(GstElement*, GstBuffer*, GstPad*, gpointer) {
 
 TEST(GuardedTaskPool, StreamingThreadsRunUnderTheGuard) {
     zimra::test::RequireMediaFramework();
-    GstElement* pipeline = gst_parse_launch("fakesrc num-buffers=20 ! fakesink name=sink signal-handoffs=true", nullptr);
+    GstElement* pipeline =
+        gst_parse_launch("fakesrc num-buffers=20 ! fakesink name=sink signal-handoffs=true", nullptr);
     ASSERT_NE(pipeline, nullptr);
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     g_signal_connect(sink, "handoff", G_CALLBACK(OnHandoff), nullptr);

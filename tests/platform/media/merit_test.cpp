@@ -10,9 +10,15 @@ TEST(Merit, RanksMapToTheMeritsOfTheSameStanding) {
         uint32_t rank, merit;
     };
     const Case cases[] = {
-        {kRankNone, kMeritDoNotUse},      {kRankMarginal, kMeritUnlikely}, {kRankSecondary, kMeritNormal},
-        {kRankPrimary, kMeritPreferred},  {258, 0x808000},                 {1, 0x208000},
-        {129, 0x604000},                  {0xFFFFFFFF, 0xFFFFFFFF},        {0x4000000, 0xFFFFFFFF},
+        {kRankNone, kMeritDoNotUse},
+        {kRankMarginal, kMeritUnlikely},
+        {kRankSecondary, kMeritNormal},
+        {kRankPrimary, kMeritPreferred},
+        {258, 0x808000},
+        {1, 0x208000},
+        {129, 0x604000},
+        {0xFFFFFFFF, 0xFFFFFFFF},
+        {0x4000000, 0xFFFFFFFF},
     };
     for (const Case& c : cases) EXPECT_EQ(MeritFromRank(c.rank), c.merit) << c.rank;
 }
@@ -38,7 +44,8 @@ TEST(Merit, MeritsMapBackToRanks) {
 }
 
 TEST(Merit, EveryRankFromMarginalUpSurvivesTheRoundTrip) {
-    for (uint32_t rank = kRankMarginal; rank < 100000; ++rank) ASSERT_EQ(RankFromMerit(MeritFromRank(rank)), rank) << rank;
+    for (uint32_t rank = kRankMarginal; rank < 100000; ++rank)
+        ASSERT_EQ(RankFromMerit(MeritFromRank(rank)), rank) << rank;
     EXPECT_EQ(RankFromMerit(MeritFromRank(kRankNone)), kRankNone);
     for (uint32_t rank = 1; rank < kRankMarginal; ++rank) EXPECT_EQ(RankFromMerit(MeritFromRank(rank)), kRankMarginal);
 }

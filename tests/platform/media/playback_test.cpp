@@ -2,15 +2,15 @@
 // GStreamer: frames reach the painter's callback as BGRx with their size,
 // stride and pixel aspect, buffers are counted, a clocked renderer keeps the
 // clock, and run, pause, seek, stop and rewind behave as the monitor needs.
-#include <gst/gst.h>
-#include <gtest/gtest.h>
+#include "platform/media/playback.h"
 
 #include <atomic>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
 #include <mutex>
 
 #include "platform/media/media_graph.h"
 #include "platform/media/media_test_env.h"
-#include "platform/media/playback.h"
 #include "platform/media/renderers.h"
 #include "support/ffmpeg_samples.h"
 #include "support/temp_dir.h"
@@ -102,7 +102,8 @@ TEST_F(Playback, ARendererCountsWhatReachedIt) {
     EXPECT_FALSE(IsAudioRenderer(video));
     EXPECT_TRUE(IsAudioRenderer(audio));
     EXPECT_FALSE(AudioRendererHasDevice(audio));
-    AddSourceAndRenderer(*graph, "videotestsrc num-buffers=12 ! capsfilter caps=video/x-raw,format=YUY2,width=32,height=32", video);
+    AddSourceAndRenderer(
+        *graph, "videotestsrc num-buffers=12 ! capsfilter caps=video/x-raw,format=YUY2,width=32,height=32", video);
     AddSourceAndRenderer(*graph, "audiotestsrc num-buffers=9 samplesperbuffer=441", audio);
     ASSERT_TRUE(Succeeded(graph->Run()));
     ASSERT_EQ(graph->WaitForEnd(kEndBound), GraphEnd::EndOfStream) << graph->ErrorText();
@@ -128,7 +129,7 @@ TEST_F(Playback, AClockedAudioRendererPlaysInRealTimeWithOrWithoutADevice) {
 }
 
 TEST_F(Playback, TheTrackbarCurveGivesTheVolume) {
-    const std::pair<int, long> cases[] = {{0, -10000},    {1, -9998},  {2499, -5002}, {2500, -5000},
+    const std::pair<int, long> cases[] = {{0, -10000},   {1, -9998},    {2499, -5002}, {2500, -5000},
                                           {4999, -2501}, {5000, -2500}, {7499, -1001}, {7500, -1000},
                                           {9999, -1},    {10000, 0},    {-5, -10000},  {20000, 0}};
     for (auto [p, volume] : cases) EXPECT_EQ(VolumeOfTrackbar(p), volume) << p;

@@ -1,13 +1,12 @@
 #include "platform/media/registrar.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <gst/gst.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
 
 #include "parsers/codecdb/guid_naming.h"
 #include "platform/media/caps_mapping.h"
@@ -95,8 +94,8 @@ TEST_F(MachinePlan, DemuxersTakeTheirContainersAndServeTheirPlugin) {
         for (const PlannedPin& p : f->pins) {
             if (!(p.flags & kPinFlagOutput)) continue;
             for (const MediaTypePair& t : p.types)
-                for (const Guid& g : {kSubtypeAvi, kSubtypeWave, kSubtypeMpeg1System, kSubtypeMpeg2Program,
-                                      kSubtypeMpeg2Transport})
+                for (const Guid& g :
+                     {kSubtypeAvi, kSubtypeWave, kSubtypeMpeg1System, kSubtypeMpeg2Program, kSubtypeMpeg2Transport})
                     EXPECT_NE(t.minor, g) << c.factory;
         }
         EXPECT_TRUE(OutputHas(*f, {kMajorAudio, kSubtypePcm}) || f->factory != "wavparse");
@@ -128,9 +127,10 @@ TEST_F(MachinePlan, DecodersTakeTheirStreamsAndGiveUncompressedOnes) {
         bool uncompressedOut = false;
         for (const PlannedPin& p : f->pins)
             if ((p.flags & kPinFlagOutput) && !p.types.empty())
-                uncompressedOut = uncompressedOut || (p.types[0].major == c.outputMajor &&
-                                                      (p.types[0].minor.IsNull() || p.types[0].minor == kSubtypePcm ||
-                                                       p.types[0].minor == Fcc("IYUV") || p.types[0].minor == Fcc("YV12")));
+                uncompressedOut =
+                    uncompressedOut || (p.types[0].major == c.outputMajor &&
+                                        (p.types[0].minor.IsNull() || p.types[0].minor == kSubtypePcm ||
+                                         p.types[0].minor == Fcc("IYUV") || p.types[0].minor == Fcc("YV12")));
         EXPECT_TRUE(uncompressedOut) << c.what << ": " << f->factory;
     }
     // libav's MPEG-4 decoder outputs I420 only, which is IYUV.
@@ -179,10 +179,16 @@ TEST_F(MachinePlan, TheBuiltInRenderersAreTheOnesTheChainSearchLooksFor) {
         const char* pluginFile;
     };
     const Case cases[] = {
-        {"zimra:video-renderer-default", kClsidVideoRendererDefault, "Video Renderer", {kMajorVideo, kGuidNull},
+        {"zimra:video-renderer-default",
+         kClsidVideoRendererDefault,
+         "Video Renderer",
+         {kMajorVideo, kGuidNull},
          "libgstapp.so"},
         {"zimra:video-renderer", kClsidVideoRenderer, "Video Renderer", {kMajorVideo, Fcc("YUY2")}, "libgstapp.so"},
-        {"zimra:audio-renderer", kClsidDSoundRender, "Audio Renderer", {kMajorAudio, kSubtypePcm},
+        {"zimra:audio-renderer",
+         kClsidDSoundRender,
+         "Audio Renderer",
+         {kMajorAudio, kSubtypePcm},
          "libgstautodetect.so"},
     };
     for (const Case& c : cases) {
@@ -339,8 +345,9 @@ TEST_F(Registration, WritesClassesInstancesDriversAndItsBookOnce) {
               "libgstlibav.so");
     EXPECT_EQ(Text(RegRoot::ClassesRoot, InstancesKey(kCategoryVideoCompressors) + "\\xvid", kFccHandlerValue), "xvid");
     EXPECT_EQ(Dword(RegRoot::LocalMachine, std::string(kDriverCacheKey) + "\\msacm.avdec_mp3", "fdwSupport"), 1u);
-    EXPECT_EQ(Dword(RegRoot::ClassesRoot, InstancesKey(kCategoryAudioCompressors) + "\\msacm.avdec_mp3:0055", kAcmIdValue),
-              0x55u);
+    EXPECT_EQ(
+        Dword(RegRoot::ClassesRoot, InstancesKey(kCategoryAudioCompressors) + "\\msacm.avdec_mp3:0055", kAcmIdValue),
+        0x55u);
     EXPECT_EQ(Dword(RegRoot::LocalMachine, std::string(kPlatformKey), kBookRegistrations), 1u);
     EXPECT_FALSE(RegistrationNeeded(registry));
 
@@ -357,14 +364,21 @@ TEST_F(Registration, AChangedPluginIsRegisteredAgainKeepingAMeritTheUserChanged)
     const std::string avi = GuidText(NameBasedGuid(kNamespaceFactory, "avidemux"));
     const std::string instance = InstancesKey(kCategoryDirectShowFilters) + "\\" + avi;
     // The user sets the merit; the plugin's file then changes.
-    RegFilter2 changed = ParseFilterData(registry.QueryValue(RegRoot::ClassesRoot, instance, kFilterDataValue).value.data).filter;
+    RegFilter2 changed =
+        ParseFilterData(registry.QueryValue(RegRoot::ClassesRoot, instance, kFilterDataValue).value.data).filter;
     changed.merit = 0x00123456;
-    ASSERT_TRUE(registry.SetValue(RegRoot::ClassesRoot, instance, kFilterDataValue,
-                                  RegValue::Binary(CreateFilterData(changed).bytes))
+    ASSERT_TRUE(registry
+                    .SetValue(RegRoot::ClassesRoot, instance, kFilterDataValue,
+                              RegValue::Binary(CreateFilterData(changed).bytes))
                     .ok());
-    ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\avi", "Stamp", RegValue::Sz("0:0.0")).ok());
+    ASSERT_TRUE(
+        registry.SetValue(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\avi", "Stamp", RegValue::Sz("0:0.0"))
+            .ok());
     // And a plugin the user unregistered stays unregistered.
-    ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\wavparse", "Registered", RegValue::Dword(0)).ok());
+    ASSERT_TRUE(
+        registry
+            .SetValue(RegRoot::LocalMachine, std::string(kPluginsKey) + "\\wavparse", "Registered", RegValue::Dword(0))
+            .ok());
     const std::string wav = GuidText(NameBasedGuid(kNamespaceFactory, "wavparse"));
     ASSERT_TRUE(registry.DeleteTree(RegRoot::ClassesRoot, InstancesKey(kCategoryDirectShowFilters) + "\\" + wav).ok());
     ASSERT_TRUE(RegistrationNeeded(registry));
@@ -373,7 +387,8 @@ TEST_F(Registration, AChangedPluginIsRegisteredAgainKeepingAMeritTheUserChanged)
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_TRUE(again.ran);
     EXPECT_EQ(again.pluginsRegistered, 1);
-    FilterDataParse now = ParseFilterData(registry.QueryValue(RegRoot::ClassesRoot, instance, kFilterDataValue).value.data);
+    FilterDataParse now =
+        ParseFilterData(registry.QueryValue(RegRoot::ClassesRoot, instance, kFilterDataValue).value.data);
     ASSERT_TRUE(now.ok);
     EXPECT_EQ(now.filter.merit, 0x00123456u);
     EXPECT_FALSE(now.filter.pins2.empty());
@@ -387,10 +402,12 @@ TEST_F(Registration, APluginThatIsGoneLeavesItsEntriesAndIsNotLookedAtAgain) {
     ASSERT_TRUE(RegisterMediaFilters(registry, options).ok);
     // A plugin registered before whose file has gone since.
     const std::string key = std::string(kPluginsKey) + "\\zimragone";
-    ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, key, "File", RegValue::Sz((dir.path() / "libgone.so").string())).ok());
+    ASSERT_TRUE(
+        registry.SetValue(RegRoot::LocalMachine, key, "File", RegValue::Sz((dir.path() / "libgone.so").string())).ok());
     ASSERT_TRUE(registry.SetValue(RegRoot::LocalMachine, key, "Stamp", RegValue::Sz("100:1.0")).ok());
-    ASSERT_TRUE(registry.SetValue(RegRoot::ClassesRoot, "CLSID\\{00000000-0000-0000-0000-00000000A11E}\\InprocServer32", "",
-                                  RegValue::Sz((dir.path() / "libgone.so").string()))
+    ASSERT_TRUE(registry
+                    .SetValue(RegRoot::ClassesRoot, "CLSID\\{00000000-0000-0000-0000-00000000A11E}\\InprocServer32", "",
+                              RegValue::Sz((dir.path() / "libgone.so").string()))
                     .ok());
     ASSERT_TRUE(RegistrationNeeded(registry));
     RegistrationResult r = RegisterMediaFilters(registry, options);

@@ -1,7 +1,6 @@
 // The driver, filter mapper and DMO services over a registry written by hand.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "platform/media/dmo_services.h"
 #include "platform/media/driver_services.h"
@@ -40,7 +39,8 @@ protected:
         std::vector<FilterMoniker> found;
         EXPECT_EQ(mapper.EnumMatchingFilters(q, found), kSOk);
         std::vector<std::string> names;
-        for (const FilterMoniker& m : found) names.push_back(mapper.BindToStorage(m).ReadText(kFriendlyName).value_or("?"));
+        for (const FilterMoniker& m : found)
+            names.push_back(mapper.BindToStorage(m).ReadText(kFriendlyName).value_or("?"));
         return names;
     }
     std::string File(const std::string& name) { return dir.Write(name, "plugin"); }
@@ -52,17 +52,23 @@ protected:
 
 TEST_F(Services, TheMapperListsMatchingInstancesByMeritThenCategoryThenName) {
     const Guid xvid = FourccSubtype(FourccCode("XVID"));
-    Instance(kCategoryDirectShowFilters, "decoder b", Blob(0x600000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
-    Instance(kCategoryDirectShowFilters, "decoder a", Blob(0x600000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
-    Instance(kCategoryVideoCompressors, "xvid", Blob(0x800000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
-    Instance(kCategoryVideoCompressors, "an equal", Blob(0x600000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
+    Instance(kCategoryDirectShowFilters, "decoder b",
+             Blob(0x600000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
+    Instance(kCategoryDirectShowFilters, "decoder a",
+             Blob(0x600000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
+    Instance(kCategoryVideoCompressors, "xvid",
+             Blob(0x800000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
+    Instance(kCategoryVideoCompressors, "an equal",
+             Blob(0x600000, {In({{kMajorVideo, xvid}}), Out({{kMajorVideo, kGuidNull}})}));
     Instance(kCategoryDirectShowFilters, "renderer",
              Blob(0x200000, {In({{kMajorVideo, kGuidNull}}, kPinFlagRenderer)}));
     Instance(kCategoryDirectShowFilters, "source", Blob(0x600000, {Out({{kMajorStream, kSubtypeAvi}})}));
     Instance(kCategoryAudioCompressors, "acm tag", Blob(0x600000, {}));
     Instance(kCategoryDirectShowFilters, "broken", {1, 2, 3});
     // Without FilterData an instance has no pins and matches nothing.
-    ASSERT_TRUE(reg.SetValue(HKCR, InstancesKey(kCategoryDirectShowFilters) + "\\bare", kFriendlyName, RegValue::Sz("bare")).ok());
+    ASSERT_TRUE(
+        reg.SetValue(HKCR, InstancesKey(kCategoryDirectShowFilters) + "\\bare", kFriendlyName, RegValue::Sz("bare"))
+            .ok());
 
     FilterQuery transforms;
     transforms.inputNeeded = true;
@@ -162,7 +168,8 @@ TEST_F(Services, AVfwCodecOpensWhenItsDriverIsAKnownPluginFile) {
     ASSERT_TRUE(reg.SetValue(HKLM, std::string(kPluginsKey) + "\\libav", "File", RegValue::Sz(lib)).ok());
     ASSERT_TRUE(reg.SetValue(HKLM, std::string(kDrivers32Key), "vidc.xvid", RegValue::Sz(lib)).ok());
     ASSERT_TRUE(reg.SetValue(HKLM, std::string(kDrivers32Key), "vidc.dx50", RegValue::Sz(stranger)).ok());
-    ASSERT_TRUE(reg.SetValue(HKLM, std::string(kVfwBookKey), "xvid", RegValue::Sz("avdec_mpeg4_with_a_long_name")).ok());
+    ASSERT_TRUE(
+        reg.SetValue(HKLM, std::string(kVfwBookKey), "xvid", RegValue::Sz("avdec_mpeg4_with_a_long_name")).ok());
     PluginVersions plugins(reg);
     VfwCodecs vfw(reg, plugins);
     std::optional<VfwCodecHandle> codec = vfw.ICOpen(kIcTypeVideo, FourccCode("XVID"), kIcModeQuery);

@@ -1,17 +1,16 @@
 // The console program's export options, and batches run through it.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
-#include "core/result_fields.h"
 #include "app/cli/export_options.h"
 #include "app/cli/options.h"
+#include "core/result_fields.h"
+#include "session/export/export_engine.h"
 #include "session/file_queue.h"
 #include "session/settings.h"
-#include "session/export/export_engine.h"
 #include "support/cli_runner.h"
 #include "support/json.h"
 #include "support/temp_dir.h"
@@ -230,8 +229,8 @@ TEST_F(CliExport, AppendingNeverWritesIntoAFileOfALaterLoad) {
     std::string list = dir.Write("list.txt", names);
     test::CommandResult fromFile = cli.Run({"--json", "--export-file", victim, "--files-from", list});
     // The same list through a pipe, which is read only once.
-    test::CommandResult fromPipe = test::RunCommand(
-        "cat " + test::ShellQuote(list) + " | " + cli.Line({"--json", "--export-file", victim, "--files-from", "-"}));
+    test::CommandResult fromPipe = test::RunCommand("cat " + test::ShellQuote(list) + " | " +
+                                                    cli.Line({"--json", "--export-file", victim, "--files-from", "-"}));
     for (const test::CommandResult* r : {&fromFile, &fromPipe}) {
         EXPECT_EQ(r->status, 4) << r->err;
         EXPECT_NE(r->err.find(std::string(kReasonIsQueuedFile)), std::string::npos) << r->err;
@@ -260,8 +259,8 @@ TEST_F(CliExport, TwoRunsAppendingToOneFileKeepEveryRow) {
     std::string names[2];
     for (int run = 0; run < 2; ++run)
         for (int i = 0; i < perRun; ++i)
-            names[run] += dir.Write("r" + std::to_string(run) + "-" + std::to_string(i) + ".png",
-                                    "\x89PNG\r\n\x1a\n"sv) + "\n";
+            names[run] +=
+                dir.Write("r" + std::to_string(run) + "-" + std::to_string(i) + ".png", "\x89PNG\r\n\x1a\n"sv) + "\n";
     std::string lists[2] = {dir.Write("a.list", names[0]), dir.Write("b.list", names[1])};
     std::string all = (dir.path() / "all.txt").string();
     std::ofstream(all) << "";
@@ -271,10 +270,11 @@ TEST_F(CliExport, TwoRunsAppendingToOneFileKeepEveryRow) {
                test::ShellQuote(statusFile) + ")";
     };
     // While a third process holds the file for a moment, both runs start.
-    test::CommandResult r = test::RunCommand(
-        "flock " + test::ShellQuote(all) + " sleep 1 & "
-        "while flock -n " + test::ShellQuote(all) + " true; do sleep 0.01; done; " +
-        run(0, status0) + " & " + run(1, status1) + " & wait");
+    test::CommandResult r = test::RunCommand("flock " + test::ShellQuote(all) +
+                                             " sleep 1 & "
+                                             "while flock -n " +
+                                             test::ShellQuote(all) + " true; do sleep 0.01; done; " + run(0, status0) +
+                                             " & " + run(1, status1) + " & wait");
     EXPECT_EQ(ReadText(status0), "0\n") << r.err;
     EXPECT_EQ(ReadText(status1), "0\n") << r.err;
     EXPECT_EQ(r.err.find("Export Error"), std::string::npos) << r.err;
@@ -283,7 +283,9 @@ TEST_F(CliExport, TwoRunsAppendingToOneFileKeepEveryRow) {
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < perRun; ++i) {
             std::string start = "r" + std::to_string(k) + "-" + std::to_string(i) + ".png\t";
-            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(start); }), 1)
+            EXPECT_EQ(
+                std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(start); }),
+                1)
                 << start;
         }
 }
@@ -358,14 +360,20 @@ protected:
         CliExport::SetUp();
         if (IsSkipped()) return;
         if (test::RunCommand("ffmpeg -version").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
-        const struct { const char* name; const char* args; } files[] = {
-            {"one.avi", "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 "
-                        "-t 0.5 -c:v mpeg4 -c:a libmp3lame"},
+        const struct {
+            const char* name;
+            const char* args;
+        } files[] = {
+            {"one.avi",
+             "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 "
+             "-t 0.5 -c:v mpeg4 -c:a libmp3lame"},
             {"two.avi", "-f lavfi -i testsrc=size=176x144:rate=15 -t 0.5 -c:v mjpeg -an"},
-            {"three.mpg", "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine -t 0.5 "
-                          "-c:v mpeg1video -c:a mp2 -f mpeg"},
-            {"four.vob", "-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine -t 0.5 "
-                         "-c:v mpeg2video -c:a ac3 -f vob"},
+            {"three.mpg",
+             "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine -t 0.5 "
+             "-c:v mpeg1video -c:a mp2 -f mpeg"},
+            {"four.vob",
+             "-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine -t 0.5 "
+             "-c:v mpeg2video -c:a ac3 -f vob"},
         };
         for (const auto& f : files) {
             std::string path = (dir.path() / f.name).string();
@@ -380,8 +388,9 @@ protected:
 
 TEST_F(CliBatch, SpreadsheetRowsMatchTheAnalysis) {
     std::string all = (dir.path() / "all.txt").string();
-    std::vector<std::string> args = {"-x", "--json", "--export-file", all, media[0],
-                                     (dir.path() / "missing.avi").string(), media[1], media[2], media[3]};
+    std::vector<std::string> args = {"-x",     "--json", "--export-file",
+                                     all,      media[0], (dir.path() / "missing.avi").string(),
+                                     media[1], media[2], media[3]};
     test::CommandResult r = cli.Run(args);
     // The unopenable file is told about and the batch goes on.
     EXPECT_EQ(r.status, 1) << r.err;

@@ -1,16 +1,15 @@
 #include "session/export/export_engine.h"
 
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstring>
-#include <filesystem>
-
-#include "session/file_queue.h"
 #include "core/result_fields.h"
-#include "session/settings.h"
 #include "session/export/export_setup.h"
 #include "session/export/export_template.h"
+#include "session/file_queue.h"
+#include "session/settings.h"
 #include "support/analysis_harness.h"
 #include "support/temp_dir.h"
 
@@ -232,13 +231,23 @@ TEST_F(ExportEngineTest, TheQueuesFilesAreLookedAtAgainAfterEachLoad) {
 
 TEST_F(ExportEngineTest, TextOutputTakesTheExportInsteadOfAFile) {
     std::string got;
-    engine.SetTextOutput([&](std::string_view text) { got += text; return true; }, "(standard output)");
+    engine.SetTextOutput(
+        [&](std::string_view text) {
+            got += text;
+            return true;
+        },
+        "(standard output)");
     settings.ExportMode = kExportBeside;
     ASSERT_TRUE(Export(Media("clip.avi")));
     EXPECT_TRUE(got.starts_with("clip.avi\t")) << got;
     EXPECT_FALSE(fs::exists(dir.path() / "clip.txt"));
 
-    engine.SetTextOutput([](std::string_view) { errno = EPIPE; return false; }, "(standard output)");
+    engine.SetTextOutput(
+        [](std::string_view) {
+            errno = EPIPE;
+            return false;
+        },
+        "(standard output)");
     EXPECT_FALSE(Export(Media("clip.avi")));
     ExpectExportFailure("(standard output)", std::strerror(EPIPE));
 }
@@ -246,9 +255,9 @@ TEST_F(ExportEngineTest, TextOutputTakesTheExportInsteadOfAFile) {
 TEST_F(ExportEngineTest, CustomFormatFile) {
     settings.ExportMode = kExportBeside;
     settings.ExportFormatSrc = kFormatCustomFile;
-    settings.ExportNameOfFileForFormat =
-        dir.Write("format.txt", "# my format\r\nName: %file_name%\\r\\n\r\n #not a comment\r\n"
-                                "Rate: 50% of %VIDEO_BITRATE%\\n"sv);
+    settings.ExportNameOfFileForFormat = dir.Write("format.txt",
+                                                   "# my format\r\nName: %file_name%\\r\\n\r\n #not a comment\r\n"
+                                                   "Rate: 50% of %VIDEO_BITRATE%\\n"sv);
     ASSERT_TRUE(Export(Media("clip.avi")));
     EXPECT_EQ(ReadText((dir.path() / "clip.txt").string()),
               "Name: clip.avi\r\n #not a commentRate: 50***ERROR***VIDEO_BITRATE***ERROR***");
@@ -278,11 +287,11 @@ TEST_F(ExportEngineTest, FormatTextIsLoadedOnceAndReused) {
 
 struct LoaderCase {
     const char* what;
-    std::string name;                 // the format file, inside the test folder
+    std::string name;                    // the format file, inside the test folder
     std::optional<std::string> content;  // none: the file does not exist
-    bool folder;                      // the name is a folder
+    bool folder;                         // the name is a folder
     std::string caption;
-    std::string text;                 // with %s for the file's path
+    std::string text;  // with %s for the file's path
 };
 
 TEST_F(ExportEngineTest, FormatFileLoaderFailures) {
@@ -291,7 +300,8 @@ TEST_F(ExportEngineTest, FormatFileLoaderFailures) {
          "Unable to open export format file %s:\n\n" + kDisabledTail + std::strerror(ENOENT)},
         {"a folder", "folder.txt", std::nullopt, true, "Export Format File Loader",
          "Unable to open export format file %s:\n\n" + kDisabledTail + std::strerror(EISDIR)},
-        {"empty", "empty.txt", "", false, "Export Format File Loader", "Empty export format file %s:\n\n" + kDisabledTail},
+        {"empty", "empty.txt", "", false, "Export Format File Loader",
+         "Empty export format file %s:\n\n" + kDisabledTail},
         {"too large", "large.txt", std::string(kFormatFileMax + 1, 'x'), false, "Export Error",
          "Export format file %s too large (> 100KB)\n\n" + kDisabledTail},
         {"only comments", "comments.txt", "# one\r\n# two\r\n", false, "Export Error",

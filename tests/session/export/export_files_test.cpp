@@ -1,11 +1,10 @@
 #include "session/export/export_files.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,9 +63,9 @@ struct PathCase {
     std::string exportPath;
     std::string exportFile;
     std::string media;
-    std::string expected;      // the path, also when there is a fault
-    int errorNumber;           // expected fault errno, 0 none
-    std::string_view reason;   // expected fault reason, empty none
+    std::string expected;     // the path, also when there is a fault
+    int errorNumber;          // expected fault errno, 0 none
+    std::string_view reason;  // expected fault reason, empty none
 };
 
 TEST(ExportFilePath, EachModeNamesItsFile) {

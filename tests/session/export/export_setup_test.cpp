@@ -1,8 +1,7 @@
 #include "session/export/export_setup.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "session/settings.h"
 #include "support/temp_dir.h"
@@ -37,10 +36,12 @@ TEST(FieldDesignationTip, ListsTheGroupsTokensBetweenHeadAndEscapes) {
     };
     for (const auto& c : cases) {
         std::string tip = FieldDesignationTip(c.group);
-        EXPECT_TRUE(tip.starts_with("Tip: Right click and \"pin\" to move this tooltip around.~~ Field designations:~~ "))
+        EXPECT_TRUE(
+            tip.starts_with("Tip: Right click and \"pin\" to move this tooltip around.~~ Field designations:~~ "))
             << tip;
-        EXPECT_TRUE(tip.ends_with("~~ \\r\\n   newline~ \\n      newline (unix text)~ \\t        tab~ #        "
-                                  "comment in format file"));
+        EXPECT_TRUE(
+            tip.ends_with("~~ \\r\\n   newline~ \\n      newline (unix text)~ \\t        tab~ #        "
+                          "comment in format file"));
         std::vector<std::string> tokens = TipTokens(tip);
         ASSERT_EQ(tokens.size(), c.count) << c.first;
         EXPECT_EQ(tokens.front(), c.first);
@@ -94,8 +95,14 @@ TEST(ExportSetupOk, AnotherFormatFileNameDropsTheLoadedText) {
 }
 
 TEST(ExportSetupOk, OutputFieldGoesToTheModesValue) {
-    const struct { int mode; const char* path; const char* file; } cases[] = {
-        {1, "/old", "/old.txt"}, {2, "/new", "/old.txt"}, {3, "/old", "/new"},
+    const struct {
+        int mode;
+        const char* path;
+        const char* file;
+    } cases[] = {
+        {1, "/old", "/old.txt"},
+        {2, "/new", "/old.txt"},
+        {3, "/old", "/new"},
     };
     for (const auto& c : cases) {
         CAppSettings s;

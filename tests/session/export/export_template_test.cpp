@@ -1,7 +1,6 @@
 #include "session/export/export_template.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -30,7 +29,8 @@ TEST(ExportTemplate, Expansion) {
         {"token and line-end escapes", "Name: %FILE_NAME%\\r\\n", {{"FILE_NAME", 0, "clip.avi"}}, "Name: clip.avi\r\n"},
         {"letter case of a token is ignored", "Name: %file_name%", {{"FILE_NAME", 0, "clip.avi"}}, "Name: clip.avi"},
         {"lone percent swallows up to the next one",
-         "Rate: 50% of %VIDEO_BITRATE%", {{"VIDEO_BITRATE", 0, "1150"}},
+         "Rate: 50% of %VIDEO_BITRATE%",
+         {{"VIDEO_BITRATE", 0, "1150"}},
          "Rate: 50***ERROR***VIDEO_BITRATE***ERROR***"},
         {"escaped percent", "Rate: 50\\% of %VIDEO_BITRATE%", {{"VIDEO_BITRATE", 0, "1150"}}, "Rate: 50% of 1150"},
         {"unknown token", "%NO_SUCH_FIELD%", {}, "***ERROR***"},
@@ -42,10 +42,14 @@ TEST(ExportTemplate, Expansion) {
         {"a trailing backslash is dropped", "ab\\", {}, "ab"},
         {"the template's own line ends are dropped", "one\r\ntwo\nthree\r", {}, "onetwothree"},
         {"an escaped line feed is the escape's character", "a\\\nb", {}, "a\nb"},
-        {"stream-numbered tokens", "%AUDIO_CODEC_2%|%AUDIO_CODEC%",
-         {{"AUDIO_CODEC", 0, "MP3"}, {"AUDIO_CODEC", 1, "AC-3"}}, "AC-3|MP3"},
-        {"the longer token is not shadowed", "%FILE_NAME_WITH_PATH%|%FILE_NAME%",
-         {{"FILE_NAME", 0, "c.avi"}, {"FILE_NAME_WITH_PATH", 0, "/m/c.avi"}}, "/m/c.avi|c.avi"},
+        {"stream-numbered tokens",
+         "%AUDIO_CODEC_2%|%AUDIO_CODEC%",
+         {{"AUDIO_CODEC", 0, "MP3"}, {"AUDIO_CODEC", 1, "AC-3"}},
+         "AC-3|MP3"},
+        {"the longer token is not shadowed",
+         "%FILE_NAME_WITH_PATH%|%FILE_NAME%",
+         {{"FILE_NAME", 0, "c.avi"}, {"FILE_NAME_WITH_PATH", 0, "/m/c.avi"}},
+         "/m/c.avi|c.avi"},
         {"an empty field gives nothing", "[%VIDEO_FPS%]", {}, "[]"},
         {"values are copied as they are", "%FILE_NAME%", {{"FILE_NAME", 0, "50%\\n.avi"}}, "50%\\n.avi"},
         {"a hash is text in a template", "# %FILE_NAME%", {{"FILE_NAME", 0, "c.avi"}}, "# c.avi"},
@@ -115,8 +119,11 @@ TEST(ExportTemplate, BuiltInNfoGivesOneReadableBlock) {
     fields.SetField("VIDEO_MPEG2_BFF", 0, "No");
 
     std::string block = ExpandTemplate(fields.NfoTemplate(), fields);
-    EXPECT_TRUE(block.starts_with("FILE_NAME" + std::string(22, ' ') + "clip.avi\r\n"
-                                  "FILE_NAME_WITH_PATH" + std::string(12, ' ') + "\r\n")) << block;
+    EXPECT_TRUE(block.starts_with("FILE_NAME" + std::string(22, ' ') +
+                                  "clip.avi\r\n"
+                                  "FILE_NAME_WITH_PATH" +
+                                  std::string(12, ' ') + "\r\n"))
+        << block;
     EXPECT_TRUE(block.ends_with("VIDEO_MPEG2_BFF" + std::string(16, ' ') + "No\r\n\r\n")) << block;
     size_t lines = 0;
     for (size_t p = 0; (p = block.find("\r\n", p)) != std::string::npos; p += 2) ++lines;

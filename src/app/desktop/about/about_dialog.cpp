@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "session/app_title.h"
 #include "app/desktop/info_tip/help_texts.h"
 #include "app/desktop/info_tip/info_tip.h"
 #include "app/desktop/info_tip/link_address.h"
+#include "session/app_title.h"
 
 namespace zimra {
 
@@ -40,8 +40,6 @@ CAboutDialog::CAboutDialog(QWidget* owner) : QDialog(owner), tips_(new TipOwner(
     v->addWidget(ok, 0, Qt::AlignRight);
 }
 
-void CAboutDialog::ShowLegalTip(QPoint at) {
-    tips_->ShowTip({std::string(LegalNoticeText()), kTipWideWidth, {}}, at);
-}
+void CAboutDialog::ShowLegalTip(QPoint at) { tips_->ShowTip({std::string(LegalNoticeText()), kTipWideWidth, {}}, at); }
 
 }  // namespace zimra

@@ -1,15 +1,13 @@
 #include "app/desktop/app/desktop_app.h"
 
-#include <unistd.h>
-
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-
-#include <QApplication>
-#include <QPixmap>
-#include <QTimer>
+#include <unistd.h>
 
 #include "app/desktop/app/monitor_run.h"
 #include "app/desktop/app/options_dialogs.h"
@@ -191,7 +189,8 @@ int RunDesktop(int argc, char** argv) {
 }
 
 struct DesktopSession::Parts {
-    Parts() : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
+    Parts()
+        : registry(DefaultRegistryFolder(), messages), savedStore(SettingsProfileStore(registry)), store(savedStore) {}
     // The stored settings with the run's own choices on top: at start and
     // when the export setup is cancelled.
     void LoadSettings() {

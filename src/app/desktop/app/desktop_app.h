@@ -15,11 +15,11 @@ class RenderMonitorLink;
 
 struct DesktopOptions {
     bool help = false;
-    std::string screenshot;          // --screenshot OUT.png: draw the window into OUT.png and end
-    double monitorSeconds = 0;       // --monitor SECONDS: with --screenshot, play the system render test first
-    bool noCodecs = false;           // --no-codecs: codec interaction off for this run
-    std::vector<std::string> args;   // files and "-x", for the file queue
-    std::string error;               // a usage error
+    std::string screenshot;         // --screenshot OUT.png: draw the window into OUT.png and end
+    double monitorSeconds = 0;      // --monitor SECONDS: with --screenshot, play the system render test first
+    bool noCodecs = false;          // --no-codecs: codec interaction off for this run
+    std::vector<std::string> args;  // files and "-x", for the file queue
+    std::string error;              // a usage error
 };
 
 // The longest playback "--monitor" may ask for.

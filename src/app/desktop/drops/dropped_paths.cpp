@@ -9,8 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void AddFolder(const fs::path& folder, const std::atomic<bool>& cancel, size_t limit,
-               std::vector<std::string>& out) {
+void AddFolder(const fs::path& folder, const std::atomic<bool>& cancel, size_t limit, std::vector<std::string>& out) {
     std::error_code ec;
     std::vector<std::string> found;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
@@ -34,8 +33,8 @@ bool AnyFolder(const std::vector<std::string>& dropped) {
     return false;
 }
 
-std::vector<std::string> ExpandDroppedPaths(const std::vector<std::string>& dropped,
-                                            const std::atomic<bool>& cancel, size_t limit) {
+std::vector<std::string> ExpandDroppedPaths(const std::vector<std::string>& dropped, const std::atomic<bool>& cancel,
+                                            size_t limit) {
     std::vector<std::string> out;
     for (const std::string& p : dropped) {
         if (out.size() >= limit || cancel.load(std::memory_order_relaxed)) break;

@@ -19,8 +19,8 @@ inline constexpr size_t kMaxDroppedFiles = 1000000;
 // The files of `dropped`, in order, folders expanded (regular files only,
 // sorted by path; unreadable folders are passed over). Stops early, with
 // what it has, when `cancel` is raised.
-std::vector<std::string> ExpandDroppedPaths(const std::vector<std::string>& dropped,
-                                            const std::atomic<bool>& cancel, size_t limit = kMaxDroppedFiles);
+std::vector<std::string> ExpandDroppedPaths(const std::vector<std::string>& dropped, const std::atomic<bool>& cancel,
+                                            size_t limit = kMaxDroppedFiles);
 
 // Whether any of the names is a folder (a walk is then worth a thread).
 bool AnyFolder(const std::vector<std::string>& dropped);

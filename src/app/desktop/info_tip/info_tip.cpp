@@ -24,12 +24,12 @@ constexpr const char* kCopyText = "Copy Text To Clipboard\tCtrl+C";
 constexpr const char* kPinText = "\"Pin\" This InfoTip";
 constexpr const char* kDummyLink = "dummy";
 
-
 // A link piece: underlined, in the palette's link colour; a click sends the
 // address.
 class TipLink : public QLabel {
 public:
-    TipLink(const QString& text, QString address, CInfoTip* tip) : QLabel(text, tip), address_(std::move(address)), tip_(tip) {
+    TipLink(const QString& text, QString address, CInfoTip* tip)
+        : QLabel(text, tip), address_(std::move(address)), tip_(tip) {
         QFont f = font();
         f.setUnderline(true);
         setFont(f);
@@ -73,8 +73,8 @@ CInfoTip::CInfoTip(const TipContent& content, QWidget* owner) : QWidget(owner), 
     setAutoFillBackground(true);
 
     QFontMetrics fm(font());
-    layout_ = LayoutTip(content_.text, content_.width,
-                        [&fm](std::string_view s) { return fm.horizontalAdvance(QtText(s)); });
+    layout_ =
+        LayoutTip(content_.text, content_.width, [&fm](std::string_view s) { return fm.horizontalAdvance(QtText(s)); });
     for (const TipPiece& piece : layout_.pieces) {
         QLabel* label = piece.link >= 0 ? new TipLink(QtText(piece.text), QtText(LinkAddress(piece.link)), this)
                                         : new QLabel(QtText(piece.text), this);

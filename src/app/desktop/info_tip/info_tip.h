@@ -3,18 +3,17 @@
 // and stays beside the window. Its text can be copied.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QPointer>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "app/desktop/info_tip/info_tip_layout.h"
 
 namespace zimra {
 
 struct TipContent {
-    std::string text;                // "~" line breaks, "{...}" links
+    std::string text;  // "~" line breaks, "{...}" links
     int width = kTipDefaultWidth;
     std::vector<std::string> links;  // the link segments' addresses, in order
 };

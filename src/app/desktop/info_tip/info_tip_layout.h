@@ -10,15 +10,15 @@
 namespace zimra {
 
 inline constexpr int kTipDefaultWidth = 425;
-inline constexpr int kTipWideWidth = 475;     // the "legal" and "aspect" tips
+inline constexpr int kTipWideWidth = 475;  // the "legal" and "aspect" tips
 inline constexpr int kTipMaxPieces = 63;
 inline constexpr int kTipMaxLinks = 20;
-inline constexpr int kTipLeft = 12;           // where every line starts
-inline constexpr int kTipTop = 8;             // where the first line starts
+inline constexpr int kTipLeft = 12;  // where every line starts
+inline constexpr int kTipTop = 8;    // where the first line starts
 inline constexpr int kTipLineHeight = 16;
-inline constexpr int kTipPlainPad = 8;        // a piece is its text's width plus this
+inline constexpr int kTipPlainPad = 8;  // a piece is its text's width plus this
 inline constexpr int kTipLinkPad = 12;
-inline constexpr int kTipMargin = 24;         // added to the width and to the last line's y
+inline constexpr int kTipMargin = 24;  // added to the width and to the last line's y
 
 struct TipPiece {
     int x = 0, y = 0, width = 0;

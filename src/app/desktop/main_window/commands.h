@@ -44,11 +44,11 @@ std::string_view CommandText(int command);
 
 // What the enabling rules look at.
 struct CommandContext {
-    bool fileOpened = false;   // a file is shown
-    bool playable = false;     // the shown file may be handed to a player
-    bool canAdvance = false;   // a next file waits in the queue (or a later load)
-    bool hasSeveral = false;   // the queue holds more than one file
-    bool inventory = false;    // the codec inventory's commands are present
+    bool fileOpened = false;      // a file is shown
+    bool playable = false;        // the shown file may be handed to a player
+    bool canAdvance = false;      // a next file waits in the queue (or a later load)
+    bool hasSeveral = false;      // the queue holds more than one file
+    bool inventory = false;       // the codec inventory's commands are present
     bool optionsDialogs = false;  // the settings and export setup dialogs are present
 };
 

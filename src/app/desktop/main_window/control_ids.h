@@ -14,14 +14,13 @@ inline constexpr int kTagPaneId = 1275;
 inline constexpr int kRenderPaneId = 1274;
 
 // Display boxes in the report sink's box order.
-inline constexpr std::array<int, kBoxCount> kBoxIds = {
-    28001, 28002, 28003, 28004, 28013, 28005, 28006, 28007,
-    28008, 28014, 28015, 28020, 28016, 28017, 28012, 28019, 28018};
+inline constexpr std::array<int, kBoxCount> kBoxIds = {28001, 28002, 28003, 28004, 28013, 28005, 28006, 28007, 28008,
+                                                       28014, 28015, 28020, 28016, 28017, 28012, 28019, 28018};
 
 // Lamps in the report sink's lamp order: MPG4, BVOP, QPEL, GMC, MPG2, I/L,
 // PROG, TFF, BFF, PPF, 3:2, PAL, NTSC.
-inline constexpr std::array<int, kLampCount> kLampIds = {
-    1507, 1508, 1509, 1510, 1520, 1515, 1521, 1517, 1516, 1519, 1518, 1512, 1511};
+inline constexpr std::array<int, kLampCount> kLampIds = {1507, 1508, 1509, 1510, 1520, 1515, 1521,
+                                                         1517, 1516, 1519, 1518, 1512, 1511};
 
 inline constexpr std::array<int, kAudioButtonCount> kAudioButtonIds = {1131, 1132, 1133, 1136};
 // VCD, SVCD, CVD, DVD, AVI.
@@ -29,10 +28,10 @@ inline constexpr std::array<int, kTargetButtonCount> kTargetButtonIds = {1148, 1
 // Render test buttons by the report sink's index: step [1] for video, audio
 // and the system's own chain, step [2] for the same three, step [3] to view
 // the video and to listen to the audio.
-inline constexpr std::array<int, kRenderButtonCount> kRenderButtonIds = {
-    1134, 1137, 1143, 1135, 1138, 1288, 1287, 1286};
-inline constexpr std::array<const char*, kRenderButtonCount> kRenderButtonLabels = {
-    "1", "1", "1", "2", "2", "2", "3", "3"};
+inline constexpr std::array<int, kRenderButtonCount> kRenderButtonIds = {1134, 1137, 1143, 1135,
+                                                                         1138, 1288, 1287, 1286};
+inline constexpr std::array<const char*, kRenderButtonCount> kRenderButtonLabels = {"1", "1", "1", "2",
+                                                                                    "2", "2", "3", "3"};
 
 // The test monitor.
 inline constexpr int kMonitorPlayId = 1030;

@@ -1,8 +1,5 @@
 #include "app/desktop/main_window/main_window.h"
 
-#include <algorithm>
-#include <map>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,10 +17,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <map>
 
 #include "app/desktop/about/about_dialog.h"
 #include "app/desktop/common/qt_text.h"
@@ -94,11 +93,19 @@ private:
 struct CMainWindow::Impl {
     Impl(CMainWindow* window, CAppSettings& settings, const CCodecDataFile& codecs, MessageSink& messages,
          DesktopServices services)
-        : settings(settings), codecs(codecs), messages(messages), services(services), sink(widgets),
-          driver(sink, fields, settings, codecs, messages), exporter(fields, settings, messages),
-          host(batchTimer, [window] { QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection); },
-               [window] { window->d_->ClosePopups(); }),
-          queue(driver, settings, host), tips(window), keepPlacement(settings.SaveWindowSize != 0) {}
+        : settings(settings),
+          codecs(codecs),
+          messages(messages),
+          services(services),
+          sink(widgets),
+          driver(sink, fields, settings, codecs, messages),
+          exporter(fields, settings, messages),
+          host(
+              batchTimer, [window] { QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection); },
+              [window] { window->d_->ClosePopups(); }),
+          queue(driver, settings, host),
+          tips(window),
+          keepPlacement(settings.SaveWindowSize != 0) {}
 
     void ClosePopups() {
         tips.CloseTip(true);
@@ -140,7 +147,8 @@ struct CMainWindow::Impl {
 
 CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, MessageSink& messages,
                          DesktopServices services, QWidget* parent)
-    : QMainWindow(parent), d_(std::make_unique<Impl>(this, settings, codecs, messages, services)),
+    : QMainWindow(parent),
+      d_(std::make_unique<Impl>(this, settings, codecs, messages, services)),
       openDialog_([](CMainWindow& w) {
           auto dialog = MakeOpenDialog(w.d_->settings, w.d_->codecs, &w);
           return RunOpenDialog(*dialog);
@@ -150,8 +158,8 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
     setWindowTitle(QtText(title));
     setAcceptDrops(true);
     BuildWindowLayout(this, d_->widgets);
-    d_->monitor = std::make_unique<TestMonitor>(d_->widgets.monitor, d_->widgets.monitorPlace,
-                                                d_->widgets.monitorPlaceTitle);
+    d_->monitor =
+        std::make_unique<TestMonitor>(d_->widgets.monitor, d_->widgets.monitorPlace, d_->widgets.monitorPlaceTitle);
     BuildMenus();
     ConnectControls();
     resize(1180, 780);
@@ -181,7 +189,8 @@ CMainWindow::CMainWindow(CAppSettings& settings, const CCodecDataFile& codecs, M
 CMainWindow::~CMainWindow() { Shutdown(); }
 
 void CMainWindow::BuildMenus() {
-    std::function<void(QMenu*, std::span<const MenuEntry>)> fill = [&](QMenu* menu, std::span<const MenuEntry> entries) {
+    std::function<void(QMenu*, std::span<const MenuEntry>)> fill = [&](QMenu* menu,
+                                                                       std::span<const MenuEntry> entries) {
         for (const MenuEntry& e : entries) {
             if (!e.popup.empty()) {
                 fill(menu->addMenu(QtText(e.text)), e.popup);
@@ -217,9 +226,8 @@ void CMainWindow::ConnectControls() {
     connect(w.nextFile, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowNextFileMenu(d_->widgets.nextFile->mapToGlobal(at)); });
     for (int k = 0; k < kAudioButtonCount; ++k)
-        connect(w.audioButtons[static_cast<size_t>(k)], &QPushButton::clicked, this, [this, k] {
-            d_->driver.ShowAudioStream(k);
-        });
+        connect(w.audioButtons[static_cast<size_t>(k)], &QPushButton::clicked, this,
+                [this, k] { d_->driver.ShowAudioStream(k); });
     for (int i = 0; i < kTargetButtonCount; ++i)
         connect(w.targetButtons[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] {
             if (!PressTargetButton(d_->driver.State().aspectJob, d_->driver.GetReport(), i))
@@ -448,9 +456,10 @@ void CMainWindow::QueueFiles(std::vector<std::string> files) {
     d_->queue.LoadAndStart(d_->loads.Next(kMaxQueuedFiles));
     // The report says how many files this load holds; the rest wait.
     if (d_->loads.HasMore())
-        statusBar()->showMessage(QStringLiteral("%1 files dropped: queued in loads of %2, each taken up when the one before is done")
-                                     .arg(total)
-                                     .arg(kMaxQueuedFiles));
+        statusBar()->showMessage(
+            QStringLiteral("%1 files dropped: queued in loads of %2, each taken up when the one before is done")
+                .arg(total)
+                .arg(kMaxQueuedFiles));
     UpdateCommands();
 }
 

@@ -3,13 +3,12 @@
 // drops, help tips and the window's placement.
 #pragma once
 
+#include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QMainWindow>
 
 #include "app/desktop/open_dialog/open_dialog_model.h"
 #include "app/desktop/play/play_command.h"

@@ -128,8 +128,8 @@ QGroupBox* VideoGroup(WindowWidgets& w, QWidget* parent) {
     auto* lamps = new QVBoxLayout;
     lamps->setSpacing(4);
     lamps->addLayout(LampRow(w, {Lamp::Mpg4, Lamp::Bvop, Lamp::Qpel, Lamp::Gmc}, g));
-    lamps->addLayout(LampRow(w, {Lamp::Mpg2, Lamp::Interlaced, Lamp::Progressive, Lamp::Tff, Lamp::Bff,
-                                 Lamp::Ppf, Lamp::Pulldown32}, g));
+    lamps->addLayout(LampRow(
+        w, {Lamp::Mpg2, Lamp::Interlaced, Lamp::Progressive, Lamp::Tff, Lamp::Bff, Lamp::Ppf, Lamp::Pulldown32}, g));
     grid->addLayout(lamps, 6, 1, 1, 4);
     return g;
 }
@@ -159,7 +159,9 @@ QGroupBox* ConversionGroup(WindowWidgets& w, QWidget* parent) {
     auto* g = new QGroupBox(QStringLiteral("Conversion"), parent);
     QGridLayout* grid = GroupGrid(g);
     // The section's heading line is a help link.
-    w.aspectLink = new QLabel(QStringLiteral("<a href=\"zimra://local.aspect\">Aspect conversion: how to resize and crop for a target</a>"), g);
+    w.aspectLink = new QLabel(
+        QStringLiteral("<a href=\"zimra://local.aspect\">Aspect conversion: how to resize and crop for a target</a>"),
+        g);
     w.aspectLink->setTextFormat(Qt::RichText);
     w.aspectLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     grid->addWidget(w.aspectLink, 0, 0, 1, 3);
@@ -219,8 +221,8 @@ QWidget* MonitorPage(WindowWidgets& w, QWidget* parent) {
     m.volume->setValue(kVolumeRange / 2);
     m.seek->setMinimumWidth(120);
     m.volume->setMinimumWidth(90);
-    for (QWidget* b : {static_cast<QWidget*>(m.play), static_cast<QWidget*>(m.stop),
-                       static_cast<QWidget*>(m.pause), static_cast<QWidget*>(m.close)})
+    for (QWidget* b : {static_cast<QWidget*>(m.play), static_cast<QWidget*>(m.stop), static_cast<QWidget*>(m.pause),
+                       static_cast<QWidget*>(m.close)})
         row->addWidget(b);
     row->addWidget(m.seekLabel);
     row->addWidget(m.seek, 2);
@@ -357,12 +359,11 @@ void BuildWindowLayout(QMainWindow* window, WindowWidgets& w) {
 
     // Checked buttons (the audio stream shown, the conversion target chosen,
     // the next-file button while files wait) stand out from plain ones.
-    window->setStyleSheet(QStringLiteral(
-        "QPushButton:checked { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
-        " font-weight: bold; padding: 3px 6px; }")
-                              .arg(window->palette().color(QPalette::Highlight).lighter(170).name(),
-                                   window->palette().color(QPalette::Text).name(),
-                                   window->palette().color(QPalette::Highlight).name()));
+    window->setStyleSheet(
+        QStringLiteral("QPushButton:checked { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
+                       " font-weight: bold; padding: 3px 6px; }")
+            .arg(window->palette().color(QPalette::Highlight).lighter(170).name(),
+                 window->palette().color(QPalette::Text).name(), window->palette().color(QPalette::Highlight).name()));
 }
 
 }  // namespace zimra

@@ -48,7 +48,8 @@ std::optional<OpenSelection> RunOpenDialog(QFileDialog& dialog) {
     const QString chosen = dialog.selectedNameFilter();
     const QStringList filters = dialog.nameFilters();
     for (qsizetype i = 0; i < filters.size(); ++i)
-        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" ("))) s.filterIndex = static_cast<int>(i) + 1;
+        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+            s.filterIndex = static_cast<int>(i) + 1;
     return s;
 }
 

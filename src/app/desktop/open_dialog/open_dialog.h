@@ -13,8 +13,7 @@ class QWidget;
 namespace zimra {
 
 // The dialog, set up but not shown.
-std::unique_ptr<QFileDialog> MakeOpenDialog(const CAppSettings& settings, const CCodecDataFile& codecs,
-                                            QWidget* owner);
+std::unique_ptr<QFileDialog> MakeOpenDialog(const CAppSettings& settings, const CCodecDataFile& codecs, QWidget* owner);
 // Shows it; none when the user cancels.
 std::optional<OpenSelection> RunOpenDialog(QFileDialog& dialog);
 

@@ -65,8 +65,7 @@ std::vector<std::string> AcceptOpenSelection(const OpenSelection& selection, CAp
     }
     if (files.empty()) return files;
     settings.FileMaskIndex = selection.filterIndex;
-    std::string where = files.size() == 1 ? files.front()
-                                          : std::filesystem::path(files.front()).parent_path().string();
+    std::string where = files.size() == 1 ? files.front() : std::filesystem::path(files.front()).parent_path().string();
     settings.LastMediaFile = where;
     return files;
 }

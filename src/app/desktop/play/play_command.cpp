@@ -1,13 +1,11 @@
 #include "app/desktop/play/play_command.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <sys/stat.h>
-
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "core/message_sink.h"
 #include "parsers/container/signatures.h"

@@ -1,7 +1,5 @@
 #include "app/desktop/services/desktop_render_tests.h"
 
-#include <unistd.h>
-
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
@@ -9,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 #include "app/desktop/services/desktop_inventory.h"
 #include "platform/crash/crash_record.h"
@@ -220,7 +219,8 @@ void DesktopRenderTests::ProposeChains(ChainKind kind) {
             c.shown = search->ProposeAudioChains(*state_, *stream, state_->ansiPath, codecs_, c.chains, pane);
     }
     if (c.shown == 0 && lines_.empty())
-        lines_.push_back({std::string(kind == ChainKind::Video ? kUnableToRenderVideo : kUnableToRenderAudio), Tone::Bad});
+        lines_.push_back(
+            {std::string(kind == ChainKind::Video ? kUnableToRenderVideo : kUnableToRenderAudio), Tone::Bad});
     Redraw();
     sink_->SetRenderButton(kind == ChainKind::Video ? kVideoStep2 : kAudioStep2, c.shown > 0);
 }
@@ -356,8 +356,8 @@ void DesktopRenderTests::Tick() {
     if (report.state == kJobRunning) return;
     if (report.state == kRenderCrashedSeen) return;  // the crash record says it on the next tick
     progress_ = 0;
-    for (const PaneLine& l : SystemRenderLines(report.state, report.hr, report.videoFilters, report.audioFilters,
-                                               report.timedOut, codecs_))
+    for (const PaneLine& l :
+         SystemRenderLines(report.state, report.hr, report.videoFilters, report.audioFilters, report.timedOut, codecs_))
         lines_.push_back({l.text, l.tone});
     Redraw();
     if (report.state == kRenderSucceededSeen) {
@@ -426,8 +426,7 @@ void DesktopRenderTests::RunPaneCommand(int command, int line) {
     case kCmdFilterDetails:
         if ((l.lineType == kChainLineFilter || l.lineType == kChainLineRenderer) && l.record >= 1)
             inventory_.ShowFilterDetails(owner_, l.record);
-        else if (l.lineType == kChainLineMediaType && l.mediaType)
-            inventory_.ShowMediaType(owner_, *l.mediaType);
+        else if (l.lineType == kChainLineMediaType && l.mediaType) inventory_.ShowMediaType(owner_, *l.mediaType);
         break;
     case kCmdPlayGraph: PlayChain(l.kind, l.chainNumber); break;
     case kCmdRenderGraph: (void)RenderChain(l.kind, l.chainNumber); break;

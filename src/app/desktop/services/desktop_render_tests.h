@@ -13,8 +13,8 @@
 
 #include <array>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,9 +44,14 @@ inline constexpr int kCmdClearGraphs = 36103;
 
 // The render test buttons by the report sink's index.
 enum RenderButton : int {
-    kVideoStep1 = 0, kAudioStep1 = 1, kSystemStep1 = 2,
-    kVideoStep2 = 3, kAudioStep2 = 4, kSystemStep2 = 5,
-    kVideoStep3 = 6, kAudioStep3 = 7,
+    kVideoStep1 = 0,
+    kAudioStep1 = 1,
+    kSystemStep1 = 2,
+    kVideoStep2 = 3,
+    kAudioStep2 = 4,
+    kSystemStep2 = 5,
+    kVideoStep3 = 6,
+    kAudioStep3 = 7,
 };
 
 class DesktopRenderTests : public RenderTestService, public RenderTests {
@@ -127,7 +132,7 @@ private:
     std::vector<std::pair<int, ChainLine>> chainLines_;
     struct Chains {
         std::array<CFilterChain, 3> chains;
-        std::array<int, 3> states{};      // 0 proposed, 1 failed, 2 rendered earlier, 3 rendered and current
+        std::array<int, 3> states{};  // 0 proposed, 1 failed, 2 rendered earlier, 3 rendered and current
         std::array<int, 3> statusLine{-1, -1, -1};
         int shown = 0;
     };

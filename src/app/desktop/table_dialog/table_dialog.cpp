@@ -103,8 +103,10 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
     }
 
     resize(std::max(minimumWidth(), 640), std::max(minimumHeight(), 440));
-    std::vector<int> px = ColumnPixels(spec_.widths, list_->viewport()->width() > 100 ? list_->viewport()->width() : 620);
-    for (int c = 0; c < spec_.columns && c < static_cast<int>(px.size()); ++c) list_->setColumnWidth(c, px[static_cast<size_t>(c)]);
+    std::vector<int> px =
+        ColumnPixels(spec_.widths, list_->viewport()->width() > 100 ? list_->viewport()->width() : 620);
+    for (int c = 0; c < spec_.columns && c < static_cast<int>(px.size()); ++c)
+        list_->setColumnWidth(c, px[static_cast<size_t>(c)]);
 
     Sort(spec_.columns > 1 ? 1 : 0, false);
 
@@ -114,9 +116,7 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
     refitTimer_->start();
 }
 
-void CTableDialog::HeaderClicked(int column) {
-    Sort(column, column == sortColumn_ ? !descending_ : false);
-}
+void CTableDialog::HeaderClicked(int column) { Sort(column, column == sortColumn_ ? !descending_ : false); }
 
 void CTableDialog::Sort(int column, bool descending) {
     std::vector<int> selected = SelectedRows();

@@ -3,9 +3,8 @@
 // tab-separated text.
 #pragma once
 
-#include <vector>
-
 #include <QDialog>
+#include <vector>
 
 #include "app/desktop/table_dialog/table_model.h"
 

@@ -35,11 +35,11 @@ struct TableKey {
 struct TableSpec {
     std::string title;
     int columns = 0;
-    std::vector<int> widths;            // thousandths of the usable width
+    std::vector<int> widths;  // thousandths of the usable width
     std::vector<std::string> headers;
-    std::vector<std::string_view> rows; // row-major: row r, column c at r * columns + c
+    std::vector<std::string_view> rows;          // row-major: row r, column c at r * columns + c
     std::optional<std::vector<int>> rowColours;  // 0x00BBGGRR or -1 per row; none: banded
-    std::vector<TableKey> legend;       // at most six keys
+    std::vector<TableKey> legend;                // at most six keys
     int highlightedRow = -1;
     // Fills the context menu for the selected row; gives whether to show it.
     std::function<bool(int row, QMenu& menu)> menuBuilder;
@@ -47,9 +47,7 @@ struct TableSpec {
     std::function<void(int command, int row)> commandHandler;
 
     int RowCount() const { return columns > 0 ? static_cast<int>(rows.size()) / columns : 0; }
-    std::string_view Cell(int row, int column) const {
-        return rows[static_cast<size_t>(row * columns + column)];
-    }
+    std::string_view Cell(int row, int column) const { return rows[static_cast<size_t>(row * columns + column)]; }
 };
 
 // Row indexes in display order, sorted by `column` ignoring letter case;

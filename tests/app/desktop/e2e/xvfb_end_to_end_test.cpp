@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include "../wait_until.h"
 #include "app/desktop/app/desktop_app.h"
 #include "app/desktop/main_window/main_window.h"
 #include "app/desktop/main_window/report_pane.h"
@@ -23,7 +24,6 @@
 #include "session/app_title.h"
 #include "support/ffmpeg_samples.h"
 #include "support/temp_dir.h"
-#include "../wait_until.h"
 
 namespace zimra::test {
 namespace {

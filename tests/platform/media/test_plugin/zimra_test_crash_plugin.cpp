@@ -4,10 +4,9 @@
 // "stream" in its streaming function (on the thread that pushes buffers).
 // "error" makes it a decoder that fails in mid-stream instead: it takes two
 // buffers without a word and posts a decoding error on the third.
-#include <gst/gst.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <gst/gst.h>
 
 namespace {
 
@@ -21,9 +20,9 @@ __attribute__((noinline)) void Crash() {
     *nowhere = 1;
 }
 
-GstStaticPadTemplate kSinkTemplate =
-    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS("video/x-xvid; video/mpeg, mpegversion=(int)4, systemstream=(boolean)false"));
+GstStaticPadTemplate kSinkTemplate = GST_STATIC_PAD_TEMPLATE(
+    "sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS("video/x-xvid; video/mpeg, mpegversion=(int)4, systemstream=(boolean)false"));
 GstStaticPadTemplate kSrcTemplate =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw, format=(string)I420"));
 
@@ -90,5 +89,5 @@ static gboolean plugin_init(GstPlugin* plugin) {
 }
 
 #define PACKAGE "zimra-tests"
-GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, zimratestcrash, "Zimra crash test plugin", plugin_init,
-                  "1.0", "LGPL", "Zimra tests", "https://zimra.invalid/")
+GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, zimratestcrash, "Zimra crash test plugin", plugin_init, "1.0",
+                  "LGPL", "Zimra tests", "https://zimra.invalid/")
