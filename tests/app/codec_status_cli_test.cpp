@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/cli_runner.h"
+#include "support/cli_sample_test.h"
 #include "support/ffmpeg_samples.h"
 #include "support/json.h"
 #include "support/riff_writer.h"
@@ -81,22 +82,7 @@ public:
     test::TempDir config;
 };
 
-class Samples : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { dir_ = std::make_unique<test::TempDir>(); }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override {
-        if (test::CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
-        if (!test::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed for this test";
-    }
-    static std::string Sample(const char* name) {
-        for (const FfmpegSample& s : test::FfmpegSamples())
-            if (std::string(s.file) == name) return test::MakeFfmpegSample(s, dir_->path().string());
-        return {};
-    }
-    static std::unique_ptr<test::TempDir> dir_;
-};
-std::unique_ptr<test::TempDir> Samples::dir_;
+class Samples : public test::CliSampleTest {};
 
 class CodecTruth : public ::testing::TestWithParam<FfmpegSample> {
 protected:

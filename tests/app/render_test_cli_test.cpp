@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/cli_runner.h"
+#include "support/cli_sample_test.h"
 #include "support/ffmpeg_samples.h"
 #include "support/json.h"
 #include "support/temp_dir.h"
@@ -57,19 +58,8 @@ GstVerdict GstDecodes(const std::string& path) {
     return v;
 }
 
-class RenderTestCli : public ::testing::Test {
+class RenderTestCli : public test::CliSampleTest {
 protected:
-    static void SetUpTestSuite() { dir_ = std::make_unique<test::TempDir>(); }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override {
-        if (test::CliPath().empty()) GTEST_SKIP() << "ZIMRA_CLI is not set; run through ctest";
-        if (!test::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed for this test";
-    }
-    static std::string Sample(const char* name) {
-        for (const FfmpegSample& s : test::FfmpegSamples())
-            if (std::string(s.file) == name) return test::MakeFfmpegSample(s, dir_->path().string());
-        return {};
-    }
     // Runs the console with a bound; the JSON reports, and the status.
     CommandResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
         std::string line = "timeout " + std::to_string(kRunBoundSeconds) + " env ";
@@ -79,10 +69,8 @@ protected:
         EXPECT_NE(r.status, 124) << "the console did not end in time";
         return r;
     }
-    static std::unique_ptr<test::TempDir> dir_;
     test::CliRunner cli;
 };
-std::unique_ptr<test::TempDir> RenderTestCli::dir_;
 
 const Json& RenderTestOf(const Json& report) { return report["render_test"]; }
 

@@ -69,6 +69,20 @@ std::string ColorText(const Rgb& c) {
 
 // The conversion section: the target buttons, and each target's resize and
 // pad/trim texts (empty when the source does not qualify).
+// Report lines as a JSON array of {"text", "tone"} objects.
+void WriteJsonLines(JsonWriter& w, const std::vector<ReportLine>& lines) {
+    w.BeginArray();
+    for (const ReportLine& line : lines) {
+        w.BeginObject();
+        w.Key("text");
+        w.String(line.text);
+        w.Key("tone");
+        w.String(ToneName(line.tone));
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 void WriteJsonConversion(JsonWriter& w, const FileReport& r) {
     w.Key("target_buttons");
     w.BeginObject();
@@ -132,16 +146,7 @@ void WriteJsonRenderTest(JsonWriter& w, const RenderTestReport& t) {
     w.Key("test");
     w.String(t.test);
     w.Key("lines");
-    w.BeginArray();
-    for (const ReportLine& line : t.lines) {
-        w.BeginObject();
-        w.Key("text");
-        w.String(line.text);
-        w.Key("tone");
-        w.String(ToneName(line.tone));
-        w.EndObject();
-    }
-    w.EndArray();
+    WriteJsonLines(w, t.lines);
     w.Key("frames");
     w.Int(static_cast<long long>(t.frames));
     w.Key("ok");
@@ -266,16 +271,7 @@ void WriteJsonReport(JsonWriter& w, const FileReport& r) {
         constexpr std::array<std::string_view, kPaneCount> kPaneKeys = {"container", "tags", "render"};
         for (int p = 0; p < kPaneCount; ++p) {
             w.Key(kPaneKeys[static_cast<size_t>(p)]);
-            w.BeginArray();
-            for (const ReportLine& line : s.panes[static_cast<size_t>(p)]) {
-                w.BeginObject();
-                w.Key("text");
-                w.String(line.text);
-                w.Key("tone");
-                w.String(ToneName(line.tone));
-                w.EndObject();
-            }
-            w.EndArray();
+            WriteJsonLines(w, s.panes[static_cast<size_t>(p)]);
         }
         w.Key("boxes");
         w.BeginObject();
