@@ -65,6 +65,7 @@ void RestartProgram(const std::string& file) {
         args.push_back(file);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv("/proc/self/exe", argv.data());

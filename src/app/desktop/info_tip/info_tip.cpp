@@ -83,7 +83,7 @@ CInfoTip::CInfoTip(const TipContent& content, QWidget* owner) : QWidget(owner), 
     }
     setFixedSize(layout_.windowWidth, layout_.windowHeight);
 
-    for (QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}) {
         auto* s = new QShortcut(key, this);
         connect(s, &QShortcut::activated, this, &CInfoTip::CopyText);
     }

@@ -52,7 +52,7 @@ void GraphMonitorPlayback::SetVolume(int level) {
     if (media::TestPlayback* p = current_()) p->SetVolume(level);
 }
 
-QImage ImageOfFrame(std::shared_ptr<const media::VideoFrame> frame) {
+QImage ImageOfFrame(const std::shared_ptr<const media::VideoFrame>& frame) {
     if (!frame || frame->width < 1 || frame->height < 1 || frame->stride < frame->width * 4 ||
         frame->pixels.size() < static_cast<size_t>(frame->stride) * static_cast<size_t>(frame->height))
         return {};
@@ -66,8 +66,8 @@ QImage ImageOfFrame(std::shared_ptr<const media::VideoFrame> frame) {
 
 media::VideoFrameCallback PaintOnScreen(VideoScreen& screen) {
     std::shared_ptr<VideoScreen::Gate> gate = screen.FrameGate();
-    return [gate](std::shared_ptr<const media::VideoFrame> frame) {
-        QImage image = ImageOfFrame(std::move(frame));
+    return [gate](const std::shared_ptr<const media::VideoFrame>& frame) {
+        QImage image = ImageOfFrame(frame);
         if (!image.isNull()) gate->Present(std::move(image));
     };
 }

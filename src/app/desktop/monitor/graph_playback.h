@@ -40,7 +40,7 @@ private:
 
 // The frame as an image over its own pixels (kept alive by the image); null
 // when the frame's size and stride do not describe its pixels.
-QImage ImageOfFrame(std::shared_ptr<const media::VideoFrame> frame);
+QImage ImageOfFrame(const std::shared_ptr<const media::VideoFrame>& frame);
 
 // The video renderer's callback that shows every frame on `screen`. Safe on
 // any streaming thread, also after the screen is gone (frames are then

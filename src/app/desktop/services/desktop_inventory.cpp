@@ -21,7 +21,7 @@ InventorySources Sources(std::shared_ptr<const CCodecDataFile> codecs) {
 }  // namespace
 
 DesktopInventory::DesktopInventory(CAppSettings& settings, Registry& registry, MessageSink& messages,
-                                   std::shared_ptr<const CCodecDataFile> codecs)
+                                   const std::shared_ptr<const CCodecDataFile>& codecs)
     : codecs_(codecs),
       loader_(Sources(codecs), settings, messages),
       chains_(loader_, settings,

@@ -21,7 +21,7 @@ class Registry;
 class DesktopInventory : public InventoryService {
 public:
     DesktopInventory(CAppSettings& settings, Registry& registry, MessageSink& messages,
-                     std::shared_ptr<const CCodecDataFile> codecs);
+                     const std::shared_ptr<const CCodecDataFile>& codecs);
 
     // Runs between the sleeps of a wait for the inventory (the window keeps
     // its progress bar up to date through it).

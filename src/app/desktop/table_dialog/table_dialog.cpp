@@ -97,7 +97,7 @@ CTableDialog::CTableDialog(TableSpec spec, QWidget* owner) : QDialog(owner), spe
     buttons->addWidget(done_);
     root->addLayout(buttons);
 
-    for (QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}) {
         auto* s = new QShortcut(key, this);
         connect(s, &QShortcut::activated, this, &CTableDialog::CopySelectedRows);
     }
@@ -211,6 +211,7 @@ void CTableDialog::RefitTick() {
     if (refitCountdown_ <= 0) return;
     if (--refitCountdown_ > 0) return;
     std::vector<int> current;
+    current.reserve(static_cast<size_t>(std::max(0, spec_.columns)));
     for (int c = 0; c < spec_.columns; ++c) current.push_back(list_->columnWidth(c));
     std::vector<int> fitted = RefitColumns(current, list_->viewport()->width());
     for (int c = 0; c < spec_.columns; ++c) list_->setColumnWidth(c, fitted[static_cast<size_t>(c)]);

@@ -42,6 +42,7 @@ uint32_t RowColour(const TableSpec& spec, int row, int displayPosition) {
 std::vector<int> ColumnPixels(const std::vector<int>& thousandths, int clientWidth) {
     int usable = std::max(0, clientWidth - kTableWidthReserve);
     std::vector<int> px;
+    px.reserve(thousandths.size());
     for (int t : thousandths) px.push_back(usable * t / 1000);
     return px;
 }
@@ -51,6 +52,7 @@ std::vector<int> RefitColumns(const std::vector<int>& current, int clientWidth) 
     for (int w : current) sum += w;
     if (sum <= 0) return current;
     std::vector<int> out;
+    out.reserve(current.size());
     for (int w : current) out.push_back(static_cast<int>(static_cast<long long>(w) * clientWidth / sum));
     return out;
 }
