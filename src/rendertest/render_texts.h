@@ -24,8 +24,6 @@ inline constexpr std::string_view kVideoPrefix = "Video: ";
 inline constexpr std::string_view kAudioPrefix = "Audio: ";
 inline constexpr std::string_view kShutdownProblem = "Unable to properly shutdown the movie";
 inline constexpr std::string_view kShutdownProblemCaption = "Test Render Problem";
-inline constexpr std::string_view kRenderingDisabled =
-    "Rendering disabled by preference setting (see \"Options > Settings\" to change)";
 // A render test that did not end in time, and one given up for the next file
 // (the line on the file given up, and the one the next file's pane starts with).
 inline constexpr std::string_view kRenderTimedOut = "The render test did not end in time and was given up.";

@@ -19,9 +19,6 @@ namespace zimra {
 
 namespace {
 
-constexpr const char* kRenderingDisabled =
-    "Rendering disabled by preference setting (see \"Options > Settings\" to change)";
-
 // The file's name without folder and extension, for the window title.
 std::string TitleName(const std::string& path) {
     size_t slash = path.find_last_of('/');

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/message_sink.h"
 #include "core/report.h"
@@ -12,6 +13,10 @@
 #include "session/app_title.h"
 
 namespace zimra {
+
+// The render pane's line while codec interaction is off.
+inline constexpr std::string_view kRenderingDisabled =
+    "Rendering disabled by preference setting (see \"Options > Settings\" to change)";
 
 class CMediaFileReader;
 struct ReaderSizes;

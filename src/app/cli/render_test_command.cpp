@@ -13,6 +13,7 @@
 #include "rendertest/inventory_chain_search.h"
 #include "rendertest/render_job.h"
 #include "rendertest/render_texts.h"
+#include "session/analysis_driver.h"
 #include "session/analysis_state.h"
 #include "session/settings.h"
 
